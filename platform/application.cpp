@@ -1,0 +1,215 @@
+#include "application.h"
+
+#include "form.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+TApplication::TErrorDisplay errorDisplay;
+
+void ShowErrorBox(const std::string& title, const std::string& text)
+{
+    if (errorDisplay) {
+        errorDisplay(title, text);
+        return;
+    }
+    QWidget* parent = nullptr;
+    if (Application && Application->MainForm())
+        parent = Application->MainForm()->Window();
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(title),
+        QString::fromStdString(text), QMessageBox::Ok, parent);
+    box.exec();
+}
+
+// An exception that slips past Dispatch (from Qt's own code calling ours) is
+// shown like any other instead of ending the program.
+class TGuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            TApplication::ShowException(error.what());
+        } catch (...) {
+            TApplication::ShowException("Unknown error");
+        }
+        return false;
+    }
+};
+
+// Qt ends a start-up without a usable display through qFatal, after a few
+// warnings. The user gets one line that says why, and exit code 1.
+std::string startupWarning;
+std::string programName = "triangle";
+
+void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    const std::string text = message.section(QLatin1Char('\n'), 0, 0).toStdString();
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s: cannot open its window: %s\n", programName.c_str(),
+            (startupWarning.empty() ? text : startupWarning).c_str());
+        std::_Exit(1);
+    }
+    if (startupWarning.empty())
+        startupWarning = text;
+}
+
+bool NoDisplayAtAll()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return false; // the user chose a platform; Qt tells if it fails
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+void PrepareQtEnvironment()
+{
+    // The window scales itself by the screen's density: one device pixel per
+    // unit of drawing, fonts and controls from the logical DPI.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    // X11 lets the program place its window where it is designed to open.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+int terminationPipe[2] = { -1, -1 };
+
+void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = write(terminationPipe[1], &byte, 1);
+}
+
+} // namespace
+
+struct TApplication::TQt {
+    std::unique_ptr<TGuardedApplication> application;
+    std::unique_ptr<QSocketNotifier> termination;
+};
+
+TApplication::TApplication(int& argc, char** argv)
+    : TComponent(nullptr)
+    , qt_(std::make_unique<TQt>())
+    , title_(TitleFromProgramPath(argc > 0 ? argv[0] : "triangle"))
+{
+    programName = TitleFromProgramPath(argc > 0 ? argv[0] : "triangle");
+    for (auto& c : programName)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    PrepareQtEnvironment();
+    if (NoDisplayAtAll()) {
+        std::fprintf(stderr, "%s: no display to open its window on (DISPLAY is not set)\n",
+            programName.c_str());
+        std::exit(1);
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
+    qt_->application = std::make_unique<TGuardedApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    startupWarning.clear();
+
+    QCoreApplication::setApplicationName(QString::fromStdString(title_));
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    DestroyComponents(); // the forms go before the QApplication they live in
+    mainForm_ = nullptr;
+    if (Application == this)
+        Application = nullptr;
+    if (terminationPipe[0] >= 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
+        qt_->termination.reset();
+        close(terminationPipe[0]);
+        close(terminationPipe[1]);
+        terminationPipe[0] = terminationPipe[1] = -1;
+    }
+}
+
+void TApplication::Initialize()
+{
+    if (QFile::exists(QStringLiteral(":/MAINICON")))
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+
+    if (terminationPipe[0] >= 0 || pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    qt_->termination = std::make_unique<QSocketNotifier>(terminationPipe[0], QSocketNotifier::Read);
+    QObject::connect(qt_->termination.get(), &QSocketNotifier::activated, [this] {
+        char byte;
+        while (read(terminationPipe[0], &byte, 1) > 0) { }
+        if (mainForm_)
+            mainForm_->Close();
+        else
+            QCoreApplication::quit();
+    });
+    std::signal(SIGTERM, OnTerminationSignal);
+    std::signal(SIGHUP, OnTerminationSignal);
+}
+
+int TApplication::Run()
+{
+    if (startupFailed_)
+        return 1;
+    if (!mainForm_)
+        return 0;
+    mainForm_->Show();
+    QApplication::exec();
+    return 0;
+}
+
+void TApplication::AdoptForm(TForm& form)
+{
+    if (!mainForm_)
+        mainForm_ = &form;
+}
+
+void TApplication::StartupFailed(const std::string& reason)
+{
+    startupFailed_ = true;
+    ShowErrorBox("Application Error", ErrorBoxText(reason));
+}
+
+void TApplication::ShowException(const std::string& message)
+{
+    ShowErrorBox(Application ? Application->Title() : std::string(), ErrorBoxText(message));
+}
+
+void TApplication::SetErrorDisplay(TErrorDisplay display) { errorDisplay = std::move(display); }
+
+std::string TitleFromProgramPath(std::string_view path)
+{
+    if (const auto slash = path.find_last_of('/'); slash != std::string_view::npos)
+        path.remove_prefix(slash + 1);
+    if (const auto dot = path.find_last_of('.'); dot != std::string_view::npos && dot > 0)
+        path = path.substr(0, dot);
+    std::string title(path);
+    for (std::size_t i = 0; i < title.size(); ++i) {
+        const auto c = static_cast<unsigned char>(title[i]);
+        title[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
+    }
+    return title;
+}
+
+std::string ErrorBoxText(std::string message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        message += '.';
+    return message;
+}

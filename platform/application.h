@@ -1,0 +1,81 @@
+#pragma once
+
+// TApplication: the program's one application object.
+//
+// Maps onto Qt: owns the QApplication; its title (from the program file's name)
+// becomes the application name, so it names the error boxes, the X11 window
+// class and the desktop's entry; Run is QApplication::exec. SIGTERM and SIGHUP,
+// the session ending, close the main window as a user would.
+// Leaves out: hints, idle events, multiple forms beyond the first main one.
+
+#include "component.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TForm;
+
+class TApplication : public TComponent {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    // Makes the session's end close the main window in an orderly way.
+    void Initialize();
+
+    // Creates a form owned by the application into `reference`; the first one
+    // becomes the main form. When it cannot be created, an error box titled
+    // "Application Error" says why and Run returns 1.
+    template <class TFormClass> void CreateForm(TFormClass*& reference)
+    {
+        reference = nullptr;
+        if (startupFailed_)
+            return;
+        try {
+            reference = new TFormClass(this);
+            AdoptForm(*reference);
+        } catch (const std::exception& error) {
+            reference = nullptr;
+            StartupFailed(error.what());
+        }
+    }
+
+    // Shows the main form and handles events until it is closed. Returns the
+    // process's exit code.
+    int Run();
+
+    const std::string& Title() const { return title_; }
+    TForm* MainForm() const { return mainForm_; }
+
+    // Shows an error that escaped a handler, titled with the application's title,
+    // then returns to the loop.
+    static void ShowException(const std::string& message);
+
+    // Where error boxes go. Tests record them instead of blocking on a box.
+    using TErrorDisplay = std::function<void(const std::string& title, const std::string& text)>;
+    static void SetErrorDisplay(TErrorDisplay display);
+
+private:
+    void AdoptForm(TForm& form);
+    void StartupFailed(const std::string& reason);
+
+    struct TQt;
+    std::unique_ptr<TQt> qt_;
+    std::string title_;
+    TForm* mainForm_ = nullptr;
+    bool startupFailed_ = false;
+};
+
+// The running application object, set while one exists.
+extern TApplication* Application;
+
+// The program file's name without folder and extension, the first letter upper
+// case and every later one lower case: "/usr/bin/triangle" gives "Triangle".
+std::string TitleFromProgramPath(std::string_view path);
+
+// An error box's text: the message with a full stop added when its last
+// character sorts after the full stop.
+std::string ErrorBoxText(std::string message);

@@ -1,0 +1,34 @@
+#pragma once
+
+// TButton: a push button.
+//
+// Maps onto Qt: a QPushButton. Space and Enter click it while it has the focus,
+// and only then: no button is the default or the cancel button. Arrow keys on
+// it move the focus along the tab order.
+// Leaves out: default and cancel buttons, modal results, images.
+
+#include "control.h"
+#include "notify_event.h"
+
+#include <string>
+
+class QPushButton;
+
+class TButton : public TControl {
+public:
+    explicit TButton(TComponent* owner);
+    ~TButton() override;
+
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+
+    TNotifyEvent OnClick;
+    // Clicks the button as a user would, for tests and keyboard handling.
+    void Click();
+
+    QWidget* Widget() const override;
+    void ReadProperty(const TDescribedProperty& property, TFormReader& reader) override;
+
+private:
+    QPushButton* button_;
+};

@@ -1,0 +1,63 @@
+#include "control.h"
+
+#include "form.h"
+#include "form_description.h"
+#include "form_reader.h"
+#include "platform_error.h"
+
+#include <QWidget>
+
+namespace {
+
+TForm& FormOf(TComponent* owner)
+{
+    auto* form = dynamic_cast<TForm*>(owner);
+    if (!form)
+        throw EPlatformError("A control must be owned by a form");
+    return *form;
+}
+
+} // namespace
+
+TControl::TControl(TComponent* owner)
+    : TComponent(owner)
+    , form_(FormOf(owner))
+{
+}
+
+void TControl::SetBounds(const TRect& bounds)
+{
+    if (bounds == bounds_)
+        return;
+    const TRect before = bounds_;
+    bounds_ = bounds;
+    BoundsChanged(before);
+}
+
+void TControl::BoundsChanged(const TRect&) { Place(form_.ScrollOffset()); }
+
+void TControl::Place(TPoint scrollOffset)
+{
+    if (QWidget* widget = Widget())
+        widget->setGeometry(bounds_.Left - scrollOffset.X, bounds_.Top - scrollOffset.Y,
+            bounds_.Width, bounds_.Height);
+}
+
+void TControl::ReadProperty(const TDescribedProperty& property, TFormReader& reader)
+{
+    const std::string& name = property.Name;
+    TRect bounds = bounds_;
+    if (name == "Left")
+        bounds.Left = form_.Scaled(reader.Integer(property));
+    else if (name == "Top")
+        bounds.Top = form_.Scaled(reader.Integer(property));
+    else if (name == "Width")
+        bounds.Width = form_.Scaled(reader.Integer(property));
+    else if (name == "Height")
+        bounds.Height = form_.Scaled(reader.Integer(property));
+    else if (name == "TabOrder" && Widget())
+        tabOrder_ = reader.Integer(property);
+    else
+        return TComponent::ReadProperty(property, reader);
+    SetBounds(bounds);
+}

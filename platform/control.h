@@ -1,0 +1,54 @@
+#pragma once
+
+// TControl: what every control on a form has, a place and a size in the
+// client area and a place in the tab order.
+//
+// Bounds are given in pixels of the design and kept in pixels of this screen;
+// the form scales them when the screen's density differs from the design's.
+
+#include "component.h"
+#include "graphics.h"
+
+class TForm;
+class QWidget;
+
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+
+    int Right() const { return Left + Width; }
+    int Bottom() const { return Top + Height; }
+    friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+class TControl : public TComponent {
+public:
+    // A control's owner is the form it sits on.
+    explicit TControl(TComponent* owner);
+
+    TForm& Form() const { return form_; }
+    // Bounds in screen pixels, relative to the client area before scrolling.
+    const TRect& BoundsRect() const { return bounds_; }
+    void SetBounds(const TRect& bounds);
+    // -1 for controls that never take the focus.
+    int TabOrder() const { return tabOrder_; }
+
+    // The control's own window, for those that have one.
+    virtual QWidget* Widget() const { return nullptr; }
+    // Moves the control's window to where its bounds and the scrolling put it.
+    virtual void Place(TPoint scrollOffset);
+    // The form's font has changed; the control takes it.
+    virtual void FontChanged() { }
+
+    void ReadProperty(const TDescribedProperty& property, TFormReader& reader) override;
+
+protected:
+    virtual void BoundsChanged(const TRect& before);
+
+private:
+    TForm& form_;
+    TRect bounds_;
+    int tabOrder_ = -1;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+// TEdit: a single-line text box.
+//
+// Maps onto Qt: a QLineEdit. AutoSelect: entering it by keyboard selects the
+// whole text, a mouse click leaves the caret where it landed. No length limit
+// beyond the toolkit's own. Texts are handed over as UTF-8.
+// Leaves out: password characters, read-only, masks, OnChange.
+
+#include "control.h"
+#include "notify_event.h"
+
+#include <string>
+
+class QLineEdit;
+
+class TEdit : public TControl {
+public:
+    explicit TEdit(TComponent* owner);
+    ~TEdit() override;
+
+    std::string Text() const;
+    void SetText(const std::string& text);
+
+    // The box has become the form's focused control.
+    TNotifyEvent OnEnter;
+
+    // The box has just become the focused control.
+    void Entered(bool byMouse);
+
+    QWidget* Widget() const override;
+    void ReadProperty(const TDescribedProperty& property, TFormReader& reader) override;
+
+private:
+    QLineEdit* edit_;
+};

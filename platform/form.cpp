@@ -1,0 +1,248 @@
+#include "form.h"
+
+#include "edit.h"
+#include "fault_injection.h"
+#include "form_reader.h"
+#include "form_window.h"
+#include "label.h"
+#include "menus.h"
+#include "platform_error.h"
+#include "qt_colors.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
+
+TForm::TForm(TComponent* owner)
+    : TComponent(owner)
+    , window_(std::make_unique<TFormWindow>(*this))
+    , canvas_(*this)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, window_.get(),
+        [this](QWidget*, QWidget* now) { FocusMovedTo(now); });
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        screenDpi_ = static_cast<int>(screen->logicalDotsPerInchY() + 0.5);
+}
+
+TForm::~TForm()
+{
+    // The components' widgets live in the window: they go first.
+    DestroyComponents();
+}
+
+int TForm::ClientWidth() const { return window_->client->viewport()->width(); }
+int TForm::ClientHeight() const { return window_->client->viewport()->height(); }
+std::string TForm::Caption() const { return window_->windowTitle().toStdString(); }
+QMainWindow* TForm::Window() const { return window_.get(); }
+QWidget* TForm::ClientWidget() const { return window_->client->viewport(); }
+const QFont& TForm::Font() const { return window_->font(); }
+
+int TForm::Scaled(int designPixels) const
+{
+    // Rounded to nearest, as the desktop scales a design to a denser screen.
+    const long long scaled = static_cast<long long>(designPixels) * screenDpi_;
+    return static_cast<int>(
+        (scaled + (scaled >= 0 ? designDpi_ / 2 : -designDpi_ / 2)) / designDpi_);
+}
+
+void TForm::Invalidate()
+{
+    window_->client->Invalidate(QRect(0, 0, ClientWidth(), ClientHeight()));
+}
+
+void TForm::InvalidateArea(int left, int top, int width, int height)
+{
+    window_->client->Invalidate(QRect(left, top, width, height));
+}
+
+TPoint TForm::ScrollOffset() const
+{
+    const QPoint offset = window_->client->ScrollOffset();
+    return { offset.x(), offset.y() };
+}
+
+void TForm::LayOutControls()
+{
+    const TPoint offset = ScrollOffset();
+    for (TControl* control : controls_)
+        control->Place(offset);
+}
+
+void TForm::Show()
+{
+    window_->winId();
+    window_->windowHandle()->installEventFilter(window_.get());
+    // The description gives the outer frame's place and size.
+    window_->move(designPosition_.X, designPosition_.Y);
+    window_->resize(designSize_.X, designSize_.Y);
+    window_->show();
+}
+
+void TForm::Close() { window_->close(); }
+
+QPainter& TForm::DeviceContext()
+{
+    if (paintContext_)
+        return *paintContext_;
+    if (TFaultInjection::DeviceContextFails || !window_->testAttribute(Qt::WA_WState_Created))
+        throw EPlatformError("Error creating window device context");
+    return window_->client->ImmediatePainter();
+}
+
+void TForm::RepaintSurface(QPainter& painter, const QRegion& area)
+{
+    const QColor background = QtColor(Color());
+    painter.setClipRegion(area);
+    for (const QRect& rect : area)
+        painter.fillRect(rect, background);
+
+    const TPoint offset = ScrollOffset();
+    std::vector<const TLabel*> labels;
+    QRegion labelArea;
+    for (const TControl* control : controls_) {
+        if (const auto* label = dynamic_cast<const TLabel*>(control)) {
+            labels.push_back(label);
+            const TRect& r = label->BoundsRect();
+            labelArea += QRect(r.Left - offset.X, r.Top - offset.Y, r.Width, r.Height);
+        }
+    }
+
+    // OnPaint draws on the paint's own device context, under the labels.
+    const QRegion paintable = area - labelArea;
+    if (!paintable.isEmpty() && OnPaint) {
+        painter.save();
+        painter.setClipRegion(paintable);
+        paintContext_ = &painter;
+        Dispatch(OnPaint, this);
+        paintContext_ = nullptr;
+        painter.restore();
+    }
+
+    painter.setClipRegion(area);
+    for (const TLabel* label : labels)
+        label->Paint(painter, offset);
+}
+
+void TForm::FocusMovedTo(QWidget* widget)
+{
+    if (!widget)
+        return;
+    // Only a change of the focused control counts: menus taking the keyboard
+    // for a moment and the window being activated again do not.
+    const auto control = std::find_if(controls_.begin(), controls_.end(),
+        [widget](const TControl* c) { return c->Widget() == widget; });
+    if (control == controls_.end() || *control == activeControl_)
+        return;
+    activeControl_ = *control;
+    if (auto* edit = dynamic_cast<TEdit*>(activeControl_)) {
+        edit->Entered(QGuiApplication::mouseButtons() != Qt::NoButton);
+        Dispatch(edit->OnEnter, edit);
+    }
+}
+
+void TForm::ReadDescription(std::string_view resourceName, const TPublishedTable& published)
+{
+    QFile file(QStringLiteral(":/")
+        + QString::fromUtf8(resourceName.data(), static_cast<qsizetype>(resourceName.size())));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFormDescriptionError(
+            "the window description " + std::string(resourceName) + " is missing from the program");
+    const QByteArray text = file.readAll();
+    ReadDescriptionText(
+        std::string_view(text.constData(), static_cast<std::size_t>(text.size())), published);
+}
+
+void TForm::ReadDescriptionText(std::string_view text, const TPublishedTable& published)
+{
+    TFormReader reader(*this, published);
+    reader.Read(ParseFormDescription(text));
+    FinishReading();
+}
+
+void TForm::FinishReading()
+{
+    QFont font = window_->font();
+    font.setPixelSize(std::max(1, Scaled(designFontHeight_)));
+    window_->setFont(font);
+
+    // The tab order, and from it the first control to take the focus.
+    std::vector<TControl*> focusable;
+    for (TControl* control : controls_) {
+        if (control->Widget() && control->TabOrder() >= 0)
+            focusable.push_back(control);
+    }
+    std::stable_sort(focusable.begin(), focusable.end(),
+        [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
+    for (std::size_t i = 1; i < focusable.size(); ++i)
+        QWidget::setTabOrder(focusable[i - 1]->Widget(), focusable[i]->Widget());
+
+    QRect extent;
+    for (const TControl* control : controls_) {
+        const TRect& r = control->BoundsRect();
+        extent |= QRect(0, 0, r.Right(), r.Bottom());
+    }
+    window_->client->SetContentExtent(extent.size());
+    LayOutControls();
+}
+
+void TForm::ReadProperty(const TDescribedProperty& property, TFormReader& reader)
+{
+    const std::string& name = property.Name;
+    if (name == "Left")
+        designPosition_.X = reader.Integer(property);
+    else if (name == "Top")
+        designPosition_.Y = reader.Integer(property);
+    else if (name == "Width")
+        designSize_.X = reader.Integer(property);
+    else if (name == "Height")
+        designSize_.Y = reader.Integer(property);
+    else if (name == "Caption")
+        window_->setWindowTitle(QString::fromStdString(reader.String(property)));
+    else if (name == "PixelsPerInch")
+        designDpi_ = std::max(1, reader.Integer(property));
+    else if (name == "TextHeight")
+        reader.Integer(property); // the designer's own record; the fonts say it again
+    else if (name == "Font.Name") {
+        QFont font = window_->font();
+        font.setFamily(QString::fromStdString(reader.String(property)));
+        window_->setFont(font);
+    } else if (name == "Font.Height") {
+        // A negative height is the character height without the leading.
+        designFontHeight_ = std::abs(reader.Integer(property));
+    } else if (name == "Font.Style") {
+        reader.Expect(property, { "fsBold", "fsRegular" });
+        QFont font = window_->font();
+        font.setBold(reader.Identifier(property) == "fsBold");
+        window_->setFont(font);
+    } else if (name == "Font.Color")
+        reader.Expect(property, { "clWindowText" });
+    else if (name == "Font.Charset")
+        reader.Expect(property, { "DEFAULT_CHARSET" });
+    else if (name == "Menu")
+        reader.Reference(property, [this, &reader, property](TComponent& component) {
+            auto* menu = dynamic_cast<TMainMenu*>(&component);
+            if (!menu)
+                reader.Fail(property.Line, "'" + component.Name() + "' is not a TMainMenu");
+            menu_ = menu;
+            window_->setMenuBar(menu->MenuBar());
+        });
+    else if (name == "OnPaint")
+        OnPaint = reader.Handler(property);
+    else if (name == "OnResize")
+        OnResize = reader.Handler(property);
+    else
+        TComponent::ReadProperty(property, reader);
+}
+
+void TForm::AdoptChild(TComponent& child, TFormReader& reader)
+{
+    if (auto* control = dynamic_cast<TControl*>(&child)) {
+        controls_.push_back(control);
+        return;
+    }
+    if (dynamic_cast<TMainMenu*>(&child))
+        return; // joins the window through the Menu property
+    TComponent::AdoptChild(child, reader);
+}

@@ -1,0 +1,181 @@
+#include "form_window.h"
+
+#include "control.h"
+#include "form.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QWindow>
+
+TClientArea::TClientArea(TForm& form, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , form_(form)
+{
+    setFrameShape(QFrame::NoFrame);
+    // The first control in the tab order takes the focus, never the area itself.
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
+    // Every pixel of the viewport comes from the surface.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_NoSystemBackground);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void TClientArea::Invalidate(const QRegion& area)
+{
+    const QRegion clipped = area & QRect(QPoint(), surface_.size());
+    if (clipped.isEmpty())
+        return;
+    invalid_ += clipped;
+    viewport()->update(clipped);
+}
+
+void TClientArea::SetContentExtent(QSize extent)
+{
+    extent_ = extent;
+    UpdateScrollBars();
+}
+
+QPoint TClientArea::ScrollOffset() const
+{
+    return { horizontalScrollBar()->value(), verticalScrollBar()->value() };
+}
+
+QPainter& TClientArea::ImmediatePainter()
+{
+    if (immediate_.isActive() || surface_.isNull())
+        return immediate_;
+    immediate_.begin(&surface_);
+    QRegion clip(surface_.rect());
+    for (const TControl* control : form_.Controls()) {
+        if (const QWidget* widget = control->Widget(); widget && widget->isVisible())
+            clip -= widget->geometry();
+    }
+    immediate_.setClipRegion(clip);
+    AfterCurrentEvent([this] { EndImmediateDrawing(); });
+    return immediate_;
+}
+
+void TClientArea::EndImmediateDrawing()
+{
+    if (!immediate_.isActive())
+        return;
+    immediate_.end();
+    // Shown at once; the paint this asks for repaints nothing that is valid.
+    viewport()->repaint();
+}
+
+bool TClientArea::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Paint:
+        Paint(static_cast<QPaintEvent*>(event)->region());
+        return true;
+    case QEvent::Resize:
+        ViewportResized();
+        return true;
+    default:
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+}
+
+void TClientArea::Paint(const QRegion& shown)
+{
+    const QRegion repaint = invalid_ & shown;
+    if (!repaint.isEmpty()) {
+        invalid_ -= repaint;
+        QPainter painter(&surface_);
+        form_.RepaintSurface(painter, repaint);
+    }
+    QPainter screen(viewport());
+    screen.drawImage(QPoint(), surface_);
+}
+
+void TClientArea::ViewportResized()
+{
+    const QSize size = viewport()->size();
+    if (size == surface_.size())
+        return;
+    const QRect before(QPoint(), surface_.size());
+    QImage resized(size, QImage::Format_RGB32);
+    if (!resized.isNull()) {
+        resized.fill(Qt::black);
+        if (!surface_.isNull()) {
+            QPainter copy(&resized);
+            copy.drawImage(QPoint(), surface_);
+        }
+    }
+    if (immediate_.isActive())
+        immediate_.end();
+    surface_ = std::move(resized);
+    // What the old size already showed stays; only the new strips need painting.
+    const QRect after(QPoint(), size);
+    invalid_ = (invalid_ & after) + (QRegion(after) - before);
+    viewport()->update(invalid_);
+    Dispatch(form_.OnResize, &form_);
+}
+
+bool TClientArea::event(QEvent* event)
+{
+    // The area's own resizes end here; resizeEvent sees only the viewport's.
+    const bool handled = QAbstractScrollArea::event(event);
+    if (event->type() == QEvent::Resize)
+        UpdateScrollBars();
+    return handled;
+}
+
+void TClientArea::UpdateScrollBars()
+{
+    // Decide from the largest viewport the area can have: a bar that is needed
+    // only because the other one takes room goes again when that one goes.
+    const QSize area = size();
+    const int barWidth = verticalScrollBar()->sizeHint().width();
+    const int barHeight = horizontalScrollBar()->sizeHint().height();
+    bool horizontal = area.width() < extent_.width();
+    bool vertical = area.height() < extent_.height();
+    if (horizontal && !vertical)
+        vertical = area.height() - barHeight < extent_.height();
+    if (vertical && !horizontal)
+        horizontal = area.width() - barWidth < extent_.width();
+
+    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const QSize shown(
+        area.width() - (vertical ? barWidth : 0), area.height() - (horizontal ? barHeight : 0));
+    horizontalScrollBar()->setRange(
+        0, horizontal ? std::max(0, extent_.width() - shown.width()) : 0);
+    horizontalScrollBar()->setPageStep(std::max(1, shown.width()));
+    verticalScrollBar()->setRange(0, vertical ? std::max(0, extent_.height() - shown.height()) : 0);
+    verticalScrollBar()->setPageStep(std::max(1, shown.height()));
+}
+
+void TClientArea::scrollContentsBy(int, int)
+{
+    form_.LayOutControls();
+    Invalidate(QRect(QPoint(), surface_.size()));
+}
+
+TFormWindow::TFormWindow(TForm& owner)
+    : form(owner)
+    , client(new TClientArea(owner, this))
+{
+    setCentralWidget(client);
+}
+
+bool TFormWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        form.Invalidate();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Minimising and restoring count as changes of size.
+    if (event->type() == QEvent::WindowStateChange)
+        Dispatch(form.OnResize, &form);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// The Qt side of a form: the top-level window and its client area. Private to
+// the layer; TForm is the program's view of it.
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QMainWindow>
+#include <QPainter>
+#include <QRegion>
+
+class TForm;
+
+// The client area: a retained surface, the part of it that is invalid, and
+// scroll bars that appear when the controls do not fit.
+class TClientArea : public QAbstractScrollArea {
+public:
+    TClientArea(TForm& form, QWidget* parent);
+
+    void Invalidate(const QRegion& area);
+    // The extent of the controls; smaller client areas scroll.
+    void SetContentExtent(QSize extent);
+    QPoint ScrollOffset() const;
+
+    // A painter on the surface for drawing outside a paint, clipped to leave out
+    // the child windows; given back at the end of the current event. Inactive
+    // while the client area has no pixels.
+    QPainter& ImmediatePainter();
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void Paint(const QRegion& shown);
+    void ViewportResized();
+    void UpdateScrollBars();
+    void EndImmediateDrawing();
+
+    TForm& form_;
+    QImage surface_;
+    QRegion invalid_;
+    QSize extent_;
+    QPainter immediate_;
+};
+
+// The top-level window. Uncovered areas become invalid: the desktop would
+// otherwise show what an earlier drawing left there.
+struct TFormWindow : public QMainWindow {
+    explicit TFormWindow(TForm& form);
+
+    TForm& form;
+    TClientArea* client;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+// TLabel: a line of text that the form paints itself.
+//
+// Maps onto Qt: no widget of its own for painting, so that drawing on the
+// form can cover it until it is next painted; the form fills its rectangle
+// with the window colour and draws the text with the form's font. AutoSize:
+// the label takes the size of its text, an empty one the width of a space.
+// A caption change repaints the rectangle it covered and the one it covers.
+// Leaves out: alignment, word wrap, transparency, focus controls.
+
+#include "control.h"
+
+#include <string>
+
+class TLabel : public TControl {
+public:
+    explicit TLabel(TComponent* owner);
+    ~TLabel() override;
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+
+    void Paint(class QPainter& painter, TPoint scrollOffset) const;
+    void ReadProperty(const TDescribedProperty& property, TFormReader& reader) override;
+    void FontChanged() override;
+
+private:
+    void BoundsChanged(const TRect& before) override;
+    void FitToText();
+
+    std::string caption_;
+};

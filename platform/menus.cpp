@@ -1,0 +1,170 @@
+#include "menus.h"
+
+#include "form.h"
+#include "form_description.h"
+#include "form_reader.h"
+#include "platform_error.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace {
+
+std::optional<int> QtKeyOf(unsigned virtualKey)
+{
+    if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z'))
+        return static_cast<int>(virtualKey); // Qt::Key_0.. and Qt::Key_A.. share these codes
+    if (virtualKey >= 0x70 && virtualKey <= 0x87)
+        return Qt::Key_F1 + static_cast<int>(virtualKey - 0x70);
+    switch (virtualKey) {
+    case 0x08:
+        return Qt::Key_Backspace;
+    case 0x09:
+        return Qt::Key_Tab;
+    case 0x0D:
+        return Qt::Key_Return;
+    case 0x1B:
+        return Qt::Key_Escape;
+    case 0x20:
+        return Qt::Key_Space;
+    case 0x21:
+        return Qt::Key_PageUp;
+    case 0x22:
+        return Qt::Key_PageDown;
+    case 0x23:
+        return Qt::Key_End;
+    case 0x24:
+        return Qt::Key_Home;
+    case 0x25:
+        return Qt::Key_Left;
+    case 0x26:
+        return Qt::Key_Up;
+    case 0x27:
+        return Qt::Key_Right;
+    case 0x28:
+        return Qt::Key_Down;
+    case 0x2D:
+        return Qt::Key_Insert;
+    case 0x2E:
+        return Qt::Key_Delete;
+    default:
+        return std::nullopt;
+    }
+}
+
+QWidget* WindowOf(TComponent* owner)
+{
+    auto* form = dynamic_cast<TForm*>(owner);
+    if (!form)
+        throw EPlatformError("A menu must be owned by a form");
+    return form->Window();
+}
+
+} // namespace
+
+std::optional<QKeySequence> KeySequenceOf(TShortCut shortCut)
+{
+    constexpr TShortCut shift = 0x2000, ctrl = 0x4000, alt = 0x8000;
+    if (shortCut & ~(shift | ctrl | alt | 0xFF))
+        return std::nullopt;
+    const auto key = QtKeyOf(shortCut & 0xFFu);
+    if (!key)
+        return std::nullopt;
+    Qt::KeyboardModifiers modifiers;
+    if (shortCut & shift)
+        modifiers |= Qt::ShiftModifier;
+    if (shortCut & ctrl)
+        modifiers |= Qt::ControlModifier;
+    if (shortCut & alt)
+        modifiers |= Qt::AltModifier;
+    return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(*key)));
+}
+
+TMenuItem::TMenuItem(TComponent* owner)
+    : TComponent(owner)
+    , action_(new QAction(WindowOf(owner)))
+{
+    QObject::connect(action_, &QAction::triggered, [this] { Dispatch(OnClick, this); });
+}
+
+TMenuItem::~TMenuItem()
+{
+    delete subMenu_;
+    delete action_;
+}
+
+std::string TMenuItem::Caption() const { return action_->text().toStdString(); }
+
+void TMenuItem::SetCaption(const std::string& caption)
+{
+    action_->setText(QString::fromStdString(caption));
+}
+
+void TMenuItem::SetShortCut(TShortCut shortCut)
+{
+    shortCut_ = shortCut;
+    action_->setShortcut(KeySequenceOf(shortCut).value_or(QKeySequence()));
+}
+
+void TMenuItem::Click() { action_->trigger(); }
+
+QMenu& TMenuItem::SubMenu()
+{
+    if (!subMenu_) {
+        subMenu_ = new QMenu(qobject_cast<QWidget*>(action_->parent()));
+        action_->setMenu(subMenu_);
+    }
+    return *subMenu_;
+}
+
+void TMenuItem::ReadProperty(const TDescribedProperty& property, TFormReader& reader)
+{
+    if (property.Name == "Caption")
+        SetCaption(reader.String(property));
+    else if (property.Name == "ShortCut") {
+        const auto value = reader.Integer(property);
+        if (value < 0 || value > 0xFFFF || !KeySequenceOf(static_cast<TShortCut>(value)))
+            reader.Fail(property.Line, "unknown shortcut " + std::to_string(value));
+        SetShortCut(static_cast<TShortCut>(value));
+    } else if (property.Name == "OnClick")
+        OnClick = reader.Handler(property);
+    else
+        TComponent::ReadProperty(property, reader);
+}
+
+void TMenuItem::AdoptChild(TComponent& child, TFormReader& reader)
+{
+    if (auto* item = dynamic_cast<TMenuItem*>(&child))
+        SubMenu().addAction(item->Action());
+    else
+        TComponent::AdoptChild(child, reader);
+}
+
+struct TMainMenu::TBar {
+    QPointer<QMenuBar> bar;
+};
+
+TMainMenu::TMainMenu(TComponent* owner)
+    : TComponent(owner)
+    , bar_(std::make_unique<TBar>())
+{
+    bar_->bar = new QMenuBar(WindowOf(owner));
+}
+
+TMainMenu::~TMainMenu() { delete bar_->bar.data(); }
+
+QMenuBar* TMainMenu::MenuBar() const { return bar_->bar; }
+
+void TMainMenu::AdoptChild(TComponent& child, TFormReader& reader)
+{
+    if (auto* item = dynamic_cast<TMenuItem*>(&child)) {
+        // Every item of the bar opens a menu, even before it has items.
+        item->SubMenu();
+        bar_->bar->addAction(item->Action());
+    } else
+        TComponent::AdoptChild(child, reader);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// The triangle unit: the main window, its handlers, and the state they share.
+
+#include "button.h"
+#include "edit.h"
+#include "form.h"
+#include "label.h"
+#include "menus.h"
+
+#include <cstdint>
+#include <string>
+
+class TPublishedTable;
+
+class TFormTriangle : public TForm {
+public:
+    explicit TFormTriangle(TComponent* owner);
+
+    // The components, in the order the window description creates them.
+    TLabel* LabelA = nullptr;
+    TLabel* LabelB = nullptr;
+    TLabel* LabelC = nullptr;
+    TEdit* EditBoxA = nullptr;
+    TEdit* EditBoxB = nullptr;
+    TEdit* EditBoxC = nullptr;
+    TButton* ButtonCompute = nullptr;
+    TLabel* LabelResult = nullptr;
+    TButton* ButtonClear = nullptr;
+    TMainMenu* MainMenu1 = nullptr;
+    TMenuItem* Edit1 = nullptr;
+    TMenuItem* Copy1 = nullptr;
+
+    void ButtonComputeClick(TObject* Sender);
+    void ButtonClearClick(TObject* Sender);
+    void EditBoxAEnter(TObject* Sender);
+    void EditBoxBEnter(TObject* Sender);
+    void EditBoxCEnter(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void ClipResult(TObject* Sender);
+    void FormPaint(TObject* Sender);
+
+    // The names the window description binds to.
+    static const TPublishedTable& Published();
+
+private:
+    void DrawTriangle();
+};
+
+// The one main window.
+extern TFormTriangle* FormTriangle;
+
+// The unit's state, shared by the handlers for the whole run. The window
+// holds none of it: a repaint draws from here, never from the edit boxes.
+// Defined in the reverse of the order in which the program's end releases the
+// strings: ResultText, then SideTextC, SideTextB, SideTextA.
+extern std::string SideTextA;
+extern std::string SideTextB;
+extern std::string SideTextC;
+extern std::string ResultText;
+extern bool TriangleShown;
+extern std::int32_t SideA;
+extern std::int32_t SideB;
+extern std::int32_t SideC;
