@@ -8,6 +8,7 @@
 #include "menus.h"
 #include "platform_error.h"
 #include "qt_colors.h"
+#include "window_frame.h"
 
 #include <QApplication>
 #include <QFile>
@@ -73,10 +74,14 @@ void TForm::LayOutControls()
 void TForm::Show()
 {
     window_->winId();
-    window_->windowHandle()->installEventFilter(window_.get());
-    // The description gives the outer frame's place and size.
-    window_->move(designPosition_.X, designPosition_.Y);
-    window_->resize(designSize_.X, designSize_.Y);
+    QWindow& handle = *window_->windowHandle();
+    handle.installEventFilter(window_.get());
+    // The description gives the outer frame's place and size; Qt places and
+    // sizes the window inside the frame.
+    const QMargins frame = AskFrameExtents(handle).value_or(QMargins());
+    window_->move(designPosition_.X + frame.left(), designPosition_.Y + frame.top());
+    window_->resize(
+        designSize_.X - frame.left() - frame.right(), designSize_.Y - frame.top() - frame.bottom());
     window_->show();
 }
 

@@ -1,0 +1,79 @@
+#include "window_frame.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <xcb/xcb.h>
+
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    const auto cookie
+        = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The first 32-bit values of a window property, or nothing.
+template <std::size_t N>
+bool ReadCardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+    xcb_atom_t type, std::uint32_t (&values)[N])
+{
+    const auto cookie = xcb_get_property(connection, 0, window, property, type, 0, N);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    const bool complete = reply && reply->format == 32
+        && xcb_get_property_value_length(reply) >= static_cast<int>(N * sizeof(std::uint32_t));
+    if (complete)
+        std::memcpy(values, xcb_get_property_value(reply), sizeof(values));
+    std::free(reply);
+    return complete;
+}
+
+} // namespace
+
+std::optional<QMargins> AskFrameExtents(QWindow& window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return std::nullopt;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen)
+        return std::nullopt;
+
+    // Without a window manager that says so, nobody would answer.
+    std::uint32_t manager[1];
+    if (!ReadCardinals(connection, screen->root, Atom(connection, "_NET_SUPPORTING_WM_CHECK"),
+            XCB_ATOM_WINDOW, manager))
+        return std::nullopt;
+
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    xcb_client_message_event_t request {};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = id;
+    request.type = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(connection, 0, screen->root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+
+    // The answer is a property on the window; a manager that ignores the request
+    // costs the start-up a fifth of a second at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    do {
+        std::uint32_t sides[4]; // left, right, top, bottom
+        if (ReadCardinals(connection, id, extents, XCB_ATOM_CARDINAL, sides))
+            return QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]),
+                static_cast<int>(sides[1]), static_cast<int>(sides[3]));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+}
