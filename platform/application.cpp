@@ -123,7 +123,11 @@ TApplication::TApplication(int& argc, char** argv)
     qInstallMessageHandler(previous);
     startupWarning.clear();
 
+    // The title names the X11 window class; the desktop entry carries the same
+    // name under the program's own domain, so Wayland matches window and entry.
     QCoreApplication::setApplicationName(QString::fromStdString(title_));
+    QGuiApplication::setDesktopFileName(
+        QStringLiteral("org.triangleapp.") + QString::fromStdString(title_));
     Application = this;
 }
 
