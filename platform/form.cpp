@@ -36,6 +36,7 @@ TForm::~TForm()
 int TForm::ClientWidth() const { return window_->client->viewport()->width(); }
 int TForm::ClientHeight() const { return window_->client->viewport()->height(); }
 std::string TForm::Caption() const { return window_->windowTitle().toStdString(); }
+const QImage& TForm::Surface() const { return window_->client->Surface(); }
 QMainWindow* TForm::Window() const { return window_.get(); }
 QWidget* TForm::ClientWidget() const { return window_->client->viewport(); }
 const QFont& TForm::Font() const { return window_->font(); }

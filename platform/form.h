@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+class QImage;
 class QMainWindow;
 class QWidget;
 class QFont;
@@ -61,6 +62,10 @@ public:
 
     void ReadProperty(const TDescribedProperty& property, TFormReader& reader) override;
     void AdoptChild(TComponent& child, TFormReader& reader) override;
+
+    // The client area's retained pixels, as the screen shows them once the
+    // pending paints are done. For tests and screenshots.
+    const QImage& Surface() const;
 
     // For the layer's controls.
     QMainWindow* Window() const;

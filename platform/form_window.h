@@ -21,6 +21,7 @@ public:
     // The extent of the controls; smaller client areas scroll.
     void SetContentExtent(QSize extent);
     QPoint ScrollOffset() const;
+    const QImage& Surface() const { return surface_; }
 
     // A painter on the surface for drawing outside a paint, clipped to leave out
     // the child windows; given back at the end of the current event. Inactive
