@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -109,7 +110,7 @@ TApplication::TApplication(int& argc, char** argv)
     , qt_(std::make_unique<TQt>())
     , title_(TitleFromProgramPath(argc > 0 ? argv[0] : "triangle"))
 {
-    programName = TitleFromProgramPath(argc > 0 ? argv[0] : "triangle");
+    programName = title_;
     for (auto& c : programName)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     PrepareQtEnvironment();
@@ -182,6 +183,13 @@ void TApplication::AdoptForm(TForm& form)
 {
     if (!mainForm_)
         mainForm_ = &form;
+}
+
+void TApplication::ComponentRemoved(TComponent& component)
+{
+    if (&component == mainForm_)
+        mainForm_ = nullptr;
+    TComponent::ComponentRemoved(component);
 }
 
 void TApplication::StartupFailed(const std::string& reason)

@@ -58,6 +58,9 @@ public:
     using TErrorDisplay = std::function<void(const std::string& title, const std::string& text)>;
     static void SetErrorDisplay(TErrorDisplay display);
 
+protected:
+    void ComponentRemoved(TComponent& component) override;
+
 private:
     void AdoptForm(TForm& form);
     void StartupFailed(const std::string& reason);

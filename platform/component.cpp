@@ -16,8 +16,10 @@ TComponent::~TComponent()
 {
     DestroyComponents();
     if (owner_)
-        std::erase(owner_->components_, this);
+        owner_->ComponentRemoved(*this);
 }
+
+void TComponent::ComponentRemoved(TComponent& component) { std::erase(components_, &component); }
 
 void TComponent::DestroyComponents()
 {

@@ -37,6 +37,9 @@ public:
     virtual void AdoptChild(TComponent& child, TFormReader& reader);
 
 protected:
+    // An owned component is going away; the owner forgets it.
+    virtual void ComponentRemoved(TComponent& component);
+
     // Destroys the owned components now, newest first. A form calls it before it
     // tears down the window that their widgets live in.
     void DestroyComponents();

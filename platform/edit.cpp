@@ -4,12 +4,37 @@
 #include "form_description.h"
 #include "form_reader.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
+
+namespace {
+
+// Ctrl+Alt with a key is a shortcut or nothing, never typing: on X11 the key
+// that types a third character on a key (AltGr) comes as a modifier of its own.
+class TShortcutKeysTypeNothing : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const auto chord = Qt::ControlModifier | Qt::AltModifier;
+            if ((key->modifiers() & chord) == chord && !key->text().isEmpty())
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 TEdit::TEdit(TComponent* owner)
     : TControl(owner)
     , edit_(new QLineEdit(Form().ClientWidget()))
 {
+    edit_->installEventFilter(new TShortcutKeysTypeNothing(edit_));
     edit_->show();
 }
 

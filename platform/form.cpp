@@ -77,12 +77,17 @@ void TForm::Show()
     window_->winId();
     QWindow& handle = *window_->windowHandle();
     handle.installEventFilter(window_.get());
-    // The description gives the outer frame's place and size; Qt places and
-    // sizes the window inside the frame.
-    const QMargins frame = AskFrameExtents(handle).value_or(QMargins());
-    window_->move(designPosition_.X + frame.left(), designPosition_.Y + frame.top());
-    window_->resize(
-        designSize_.X - frame.left() - frame.right(), designSize_.Y - frame.top() - frame.bottom());
+    // The description gives the outer frame's place and size. A window manager
+    // that tells its frame in advance gets the window placed inside it;
+    // elsewhere Qt knows the frame itself and places it.
+    const QSize outer(designSize_.X, designSize_.Y);
+    if (const auto frame = AskFrameExtents(handle)) {
+        window_->move(designPosition_.X + frame->left(), designPosition_.Y + frame->top());
+        window_->resize(outer.shrunkBy(*frame));
+    } else {
+        window_->move(designPosition_.X, designPosition_.Y);
+        window_->resize(outer.shrunkBy(handle.frameMargins()));
+    }
     window_->show();
 }
 
@@ -172,6 +177,8 @@ void TForm::FinishReading()
     QFont font = window_->font();
     font.setPixelSize(std::max(1, Scaled(designFontHeight_)));
     window_->setFont(font);
+    for (TControl* control : controls_)
+        control->FontChanged();
 
     // The tab order, and from it the first control to take the focus.
     std::vector<TControl*> focusable;

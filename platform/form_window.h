@@ -28,6 +28,9 @@ public:
     // while the client area has no pixels.
     QPainter& ImmediatePainter();
 
+    // The window may be made as small as the user likes; the bars then scroll.
+    QSize minimumSizeHint() const override { return { 0, 0 }; }
+
 protected:
     bool viewportEvent(QEvent* event) override;
     bool event(QEvent* event) override;

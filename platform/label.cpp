@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <utility>
 
 TLabel::TLabel(TComponent* owner)
     : TControl(owner)
@@ -19,11 +20,12 @@ void TLabel::SetCaption(const std::string& caption)
 {
     if (caption == caption_)
         return;
-    caption_ = caption;
+    const std::string previous = std::exchange(caption_, caption);
     const TRect before = BoundsRect();
     FitToText();
     if (BoundsRect() == before)
         BoundsChanged(before); // same size, new text: it still needs painting
+    accessibility_.CaptionChanged(previous);
 }
 
 void TLabel::FontChanged() { FitToText(); }
@@ -46,6 +48,8 @@ void TLabel::BoundsChanged(const TRect& before)
     Form().InvalidateArea(
         before.Left - offset.X, before.Top - offset.Y, before.Width, before.Height);
     Form().InvalidateArea(after.Left - offset.X, after.Top - offset.Y, after.Width, after.Height);
+    if (after != before)
+        accessibility_.BoundsChanged();
 }
 
 void TLabel::Paint(QPainter& painter, TPoint scrollOffset) const
@@ -64,6 +68,13 @@ void TLabel::ReadProperty(const TDescribedProperty& property, TFormReader& reade
 {
     if (property.Name == "Caption")
         SetCaption(reader.String(property));
+    else if (property.Name == "FocusControl")
+        reader.Reference(property, [this, &reader, property](TComponent& component) {
+            auto* control = dynamic_cast<TControl*>(&component);
+            if (!control || !control->Widget())
+                reader.Fail(property.Line, "'" + component.Name() + "' cannot take the focus");
+            accessibility_.SetDescribedWidget(control->Widget());
+        });
     else
         TControl::ReadProperty(property, reader);
 }

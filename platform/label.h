@@ -7,8 +7,11 @@
 // with the window colour and draws the text with the form's font. AutoSize:
 // the label takes the size of its text, an empty one the width of a space.
 // A caption change repaints the rectangle it covered and the one it covers.
-// Leaves out: alignment, word wrap, transparency, focus controls.
+// Assistive tools see it through an accessible object of its own; the control
+// it describes (FocusControl) takes its caption as accessible name.
+// Leaves out: alignment, word wrap, transparency, accelerator characters.
 
+#include "accessibility.h"
 #include "control.h"
 
 #include <string>
@@ -30,4 +33,5 @@ private:
     void FitToText();
 
     std::string caption_;
+    TLabelAccessibility accessibility_ { *this };
 };

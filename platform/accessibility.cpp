@@ -1,0 +1,288 @@
+#include "accessibility.h"
+
+#include "form.h"
+#include "label.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFontMetrics>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+class TAccessibleLabel;
+
+// Every label's accessible object, in the order the labels were created: the
+// order in which the client area lists them.
+std::vector<TAccessibleLabel*>& Labels()
+{
+    static std::vector<TAccessibleLabel*> labels;
+    return labels;
+}
+
+QString CaptionOf(const TLabel& label) { return QString::fromStdString(label.Caption()); }
+
+class TAccessibleLabel : public QAccessibleInterface, public QAccessibleTextInterface {
+public:
+    explicit TAccessibleLabel(TLabel& label)
+        : label_(label)
+        , clientArea_(label.Form().ClientWidget())
+    {
+    }
+
+    QWidget* ClientArea() const { return clientArea_; }
+    QWidget* DescribedWidget() const { return described_; }
+    void SetDescribedWidget(QWidget* widget) { described_ = widget; }
+
+    bool isValid() const override { return !clientArea_.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override
+    {
+        return clientArea_ ? clientArea_->window()->windowHandle() : nullptr;
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override
+    {
+        QList<QPair<QAccessibleInterface*, QAccessible::Relation>> result;
+        if ((match & QAccessible::Labelled) && described_) {
+            if (QAccessibleInterface* described = QAccessible::queryAccessibleInterface(described_))
+                result.append({ described, QAccessible::Labelled });
+        }
+        return result;
+    }
+
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(clientArea_.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? CaptionOf(label_) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+
+    QRect rect() const override
+    {
+        if (!clientArea_)
+            return {};
+        const QRect local = LocalRect();
+        return { clientArea_->mapToGlobal(local.topLeft()), local.size() };
+    }
+
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.readOnly = true;
+        if (!clientArea_ || !clientArea_->isVisible())
+            state.invisible = true;
+        else if (!clientArea_->rect().intersects(LocalRect()))
+            state.offscreen = true; // scrolled out of the client area
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return nullptr;
+    }
+
+    // The caption as plain text: no selection, no caret.
+    void selection(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString caption = CaptionOf(label_);
+        const auto start = std::clamp<qsizetype>(startOffset, 0, caption.size());
+        const auto end = endOffset < 0 ? caption.size()
+                                       : std::clamp<qsizetype>(endOffset, start, caption.size());
+        return caption.mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(CaptionOf(label_).size()); }
+
+    QRect characterRect(int offset) const override
+    {
+        const QString caption = CaptionOf(label_);
+        if (offset < 0 || offset >= caption.size())
+            return {};
+        const QFontMetrics metrics(label_.Form().Font());
+        const QRect whole = rect();
+        const int left = metrics.horizontalAdvance(caption.left(offset));
+        const int width = metrics.horizontalAdvance(caption.mid(offset, 1));
+        return { whole.left() + left, whole.top(), width, whole.height() };
+    }
+
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QString caption = CaptionOf(label_);
+        const QRect whole = rect();
+        if (!whole.contains(point))
+            return -1;
+        const QFontMetrics metrics(label_.Form().Font());
+        for (qsizetype i = 0; i < caption.size(); ++i) {
+            if (point.x() < whole.left() + metrics.horizontalAdvance(caption.left(i + 1)))
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    void scrollToSubstring(int, int) override { }
+
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    QRect LocalRect() const
+    {
+        const TRect& r = label_.BoundsRect();
+        const TPoint offset = label_.Form().ScrollOffset();
+        return { r.Left - offset.X, r.Top - offset.Y, r.Width, r.Height };
+    }
+
+    TLabel& label_;
+    QPointer<QWidget> clientArea_;
+    QPointer<QWidget> described_;
+};
+
+std::vector<TAccessibleLabel*> LabelsOn(const QWidget* clientArea)
+{
+    std::vector<TAccessibleLabel*> found;
+    for (TAccessibleLabel* label : Labels()) {
+        if (label->ClientArea() == clientArea)
+            found.push_back(label);
+    }
+    return found;
+}
+
+// The client area as the toolkit describes it, with the labels it paints
+// listed after the widgets on it.
+class TAccessibleClientArea : public QAccessibleWidget {
+public:
+    explicit TAccessibleClientArea(QWidget* clientArea)
+        : QAccessibleWidget(clientArea)
+    {
+    }
+
+    int childCount() const override
+    {
+        return QAccessibleWidget::childCount() + static_cast<int>(LabelsOn(widget()).size());
+    }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const int widgets = QAccessibleWidget::childCount();
+        if (index < widgets)
+            return QAccessibleWidget::child(index);
+        const auto labels = LabelsOn(widget());
+        const auto at = static_cast<std::size_t>(index - widgets);
+        return at < labels.size() ? labels[at] : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto labels = LabelsOn(widget());
+        const auto found = std::find(labels.begin(), labels.end(), child);
+        if (found == labels.end())
+            return QAccessibleWidget::indexOfChild(child);
+        return QAccessibleWidget::childCount() + static_cast<int>(found - labels.begin());
+    }
+};
+
+QAccessibleInterface* ClientAreaFactory(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || LabelsOn(widget).empty())
+        return nullptr;
+    return new TAccessibleClientArea(widget);
+}
+
+// The toolkit asks the factories newest first, so this one is asked before its
+// own. An area that was described before its first label came keeps no stale
+// description.
+void DescribeWithLabels(QWidget* clientArea)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(ClientAreaFactory);
+        return true;
+    }();
+    (void)installed;
+    QAccessibleInterface* current = QAccessible::queryAccessibleInterface(clientArea);
+    if (current && !dynamic_cast<TAccessibleClientArea*>(current)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+        QAccessible::queryAccessibleInterface(clientArea);
+    }
+}
+
+TAccessibleLabel* LabelWithId(QAccessible::Id id)
+{
+    return static_cast<TAccessibleLabel*>(QAccessible::accessibleInterface(id));
+}
+
+} // namespace
+
+TLabelAccessibility::TLabelAccessibility(TLabel& label)
+{
+    auto* accessible = new TAccessibleLabel(label);
+    id_ = QAccessible::registerAccessibleInterface(accessible);
+    Labels().push_back(accessible);
+    DescribeWithLabels(label.Form().ClientWidget());
+}
+
+TLabelAccessibility::~TLabelAccessibility()
+{
+    TAccessibleLabel* accessible = LabelWithId(id_);
+    auto& labels = Labels();
+    labels.erase(std::remove(labels.begin(), labels.end(), accessible), labels.end());
+    QAccessible::deleteAccessibleInterface(id_);
+}
+
+void TLabelAccessibility::SetDescribedWidget(QWidget* widget)
+{
+    TAccessibleLabel* accessible = LabelWithId(id_);
+    accessible->SetDescribedWidget(widget);
+    if (widget)
+        widget->setAccessibleName(accessible->text(QAccessible::Name));
+}
+
+void TLabelAccessibility::CaptionChanged(const std::string& before)
+{
+    TAccessibleLabel* accessible = LabelWithId(id_);
+    const QString caption = accessible->text(QAccessible::Name);
+    QAccessibleEvent nameChanged(accessible, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&nameChanged);
+    QAccessibleTextUpdateEvent textChanged(accessible, 0, QString::fromStdString(before), caption);
+    QAccessible::updateAccessibility(&textChanged);
+    if (QWidget* described = accessible->DescribedWidget())
+        described->setAccessibleName(caption);
+}
+
+void TLabelAccessibility::BoundsChanged()
+{
+    QAccessibleEvent moved(LabelWithId(id_), QAccessible::LocationChanged);
+    QAccessible::updateAccessibility(&moved);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// Accessible objects for what the form paints itself.
+//
+// A label has no widget, so without help the desktop's assistive tools would
+// not know it exists. Each label gets an accessible object of its own: a child
+// of the client area's accessible object, after the controls' widgets, with
+// the role of static text, its caption as name and text, and its rectangle on
+// the screen. It is no widget: it paints nothing, takes no focus and clips no
+// drawing.
+//
+// A label that describes a control (its FocusControl) gives that control's
+// widget the caption as accessible name, as screen readers expect of a box
+// with a label beside it, and says whom it labels.
+
+#include <string>
+
+class QWidget;
+class TLabel;
+
+class TLabelAccessibility {
+public:
+    explicit TLabelAccessibility(TLabel& label);
+    ~TLabelAccessibility();
+    TLabelAccessibility(const TLabelAccessibility&) = delete;
+    TLabelAccessibility& operator=(const TLabelAccessibility&) = delete;
+
+    // The label describes this widget from now on.
+    void SetDescribedWidget(QWidget* widget);
+    // The label's caption has changed from `before` to what it is now.
+    void CaptionChanged(const std::string& before);
+    void BoundsChanged();
+
+private:
+    unsigned id_; // the accessible object, which the toolkit's cache owns
+};

@@ -1,0 +1,159 @@
+#pragma once
+
+// What the window tests share: a program-like start-up on the offscreen
+// platform, a fresh main window per test, recorded error boxes, and a look at
+// the client area's pixels.
+
+#include "application.h"
+#include "fault_injection.h"
+#include "triangle.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TRecordedError {
+    std::string Title;
+    std::string Text;
+};
+
+inline std::vector<TRecordedError>& RecordedErrors()
+{
+    static std::vector<TRecordedError> errors;
+    return errors;
+}
+
+// Starts the application object as the program does, with error boxes
+// recorded instead of shown, then runs the test object.
+#define TRIANGLE_WINDOW_TEST_MAIN(TestClass)                                                       \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        TApplication application(argc, argv);                                                      \
+        Application->Initialize();                                                                 \
+        TApplication::SetErrorDisplay([](const std::string& title, const std::string& text) {      \
+            RecordedErrors().push_back({ title, text });                                           \
+        });                                                                                        \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
+
+// A main window as the program makes it, shown and active, with the unit's
+// state as the program starts with it.
+class TShownWindow {
+public:
+    TShownWindow()
+    {
+        SideTextA.clear();
+        SideTextB.clear();
+        SideTextC.clear();
+        ResultText.clear();
+        TriangleShown = false;
+        SideA = SideB = SideC = 0;
+        RecordedErrors().clear();
+        TFaultInjection::ClipboardRefuses = false;
+        TFaultInjection::DeviceContextFails = false;
+
+        Application->CreateForm(FormTriangle);
+        form.reset(FormTriangle);
+        form->Show();
+        QApplication::setActiveWindow(Window());
+        QVERIFY(QTest::qWaitForWindowActive(Window()));
+        Settle();
+    }
+    ~TShownWindow()
+    {
+        form.reset();
+        FormTriangle = nullptr;
+    }
+
+    QMainWindow* Window() const { return form->Window(); }
+    QAbstractScrollArea* ClientArea() const
+    {
+        return qobject_cast<QAbstractScrollArea*>(form->ClientWidget()->parentWidget());
+    }
+
+    // Lets every pending paint and queued event run.
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // Invalidates the whole client area and lets the repaint run.
+    void RepaintAll()
+    {
+        form->Invalidate();
+        form->ClientWidget()->repaint();
+        Settle();
+    }
+
+    void Type(TEdit* box, const std::string& text) { box->SetText(text); }
+
+    void Compute(const std::string& a, const std::string& b, const std::string& c)
+    {
+        form->EditBoxA->SetText(a);
+        form->EditBoxB->SetText(b);
+        form->EditBoxC->SetText(c);
+        QTest::mouseClick(form->ButtonCompute->Widget(), Qt::LeftButton);
+        Settle();
+    }
+
+    // Sizes the window's inside below the menu bar; the client area is that,
+    // less any scroll bars.
+    void ResizeClient(int width, int height)
+    {
+        const QSize chrome = Window()->size() - ClientArea()->size();
+        Window()->resize(width + chrome.width(), height + chrome.height());
+        QTRY_COMPARE(ClientArea()->size(), QSize(width, height));
+        Settle();
+    }
+
+    std::unique_ptr<TFormTriangle> form;
+};
+
+// Pixels of the client area's surface.
+class TSurfaceProbe {
+public:
+    explicit TSurfaceProbe(const QImage& surface)
+        : image_(surface.copy())
+    {
+    }
+
+    QRgb At(int x, int y) const { return image_.pixel(x, y) & 0xFFFFFF; }
+    bool Inside(int x, int y) const { return image_.rect().contains(x, y); }
+
+    // Whether a pixel of the colour lies within `radius` of (x, y).
+    bool Near(int x, int y, QRgb colour, int radius = 1) const
+    {
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx)
+                if (Inside(x + dx, y + dy) && At(x + dx, y + dy) == colour)
+                    return true;
+        return false;
+    }
+
+    // How many pixels of the colour lie in the rectangle.
+    int Count(QRect area, QRgb colour) const
+    {
+        int count = 0;
+        area &= image_.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += At(x, y) == colour;
+        return count;
+    }
+
+    int Width() const { return image_.width(); }
+    int Height() const { return image_.height(); }
+
+private:
+    QImage image_;
+};
+
+inline constexpr QRgb Black = 0x000000;
+inline constexpr QRgb White = 0xFFFFFF;

@@ -1,0 +1,386 @@
+// The main window as it opens: its controls and where they stand, the tab
+// order and the keyboard, the menu and its shortcut, the scroll bars.
+
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+namespace {
+
+// Counts the handler runs of each Enter event and of the copy, on top of what
+// the handlers themselves do.
+struct TEventCounts {
+    int EnterA = 0;
+    int EnterB = 0;
+    int EnterC = 0;
+    int Copies = 0;
+};
+
+void Count(TNotifyEvent& event, int& counter)
+{
+    event = [original = event, &counter](TObject* sender) {
+        ++counter;
+        original(sender);
+    };
+}
+
+// The design's bounds scaled to the screen's density, rounded to nearest.
+int ScaledFor(int dpi, int design) { return (design * dpi + 48) / 96; }
+
+int ScreenDpi() { return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()); }
+
+} // namespace
+
+class WindowLayoutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlsStandWhereTheDesignPutsThem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("EditBoxA") << "EditBoxA" << 72 << 32 << 65 << 24 << "";
+        QTest::newRow("EditBoxB") << "EditBoxB" << 72 << 64 << 65 << 24 << "";
+        QTest::newRow("EditBoxC") << "EditBoxC" << 72 << 96 << 65 << 24 << "";
+        QTest::newRow("ButtonCompute") << "ButtonCompute" << 176 << 32 << 75 << 25 << "Compute";
+        QTest::newRow("ButtonClear") << "ButtonClear" << 288 << 32 << 75 << 25 << "Clear";
+    }
+
+    void controlsStandWhereTheDesignPutsThem()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, left);
+        QFETCH(int, top);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, text);
+        TShownWindow window;
+        const int dpi = ScreenDpi();
+        TControl* control = nullptr;
+        for (TComponent* component : window.form->Components())
+            if (component->Name() == name.toStdString())
+                control = dynamic_cast<TControl*>(component);
+        QVERIFY(control);
+        QCOMPARE(control->Widget()->geometry(),
+            QRect(ScaledFor(dpi, left), ScaledFor(dpi, top), ScaledFor(dpi, width),
+                ScaledFor(dpi, height)));
+        if (auto* button = qobject_cast<QPushButton*>(control->Widget()))
+            QCOMPARE(button->text(), text);
+        if (auto* box = qobject_cast<QLineEdit*>(control->Widget()))
+            QCOMPARE(box->text(), text);
+    }
+
+    void labelsFitTheirTextAndStandBesideTheBoxes()
+    {
+        TShownWindow window;
+        const int dpi = ScreenDpi();
+        const QFontMetrics metrics(window.form->Font());
+        struct {
+            TLabel* label;
+            int left, top;
+            const char* caption;
+        } const labels[] = {
+            { window.form->LabelA, 48, 40, "A" },
+            { window.form->LabelB, 48, 72, "B" },
+            { window.form->LabelC, 48, 104, "C" },
+            { window.form->LabelResult, 176, 72, "" },
+        };
+        for (const auto& expected : labels) {
+            QCOMPARE(expected.label->Caption(), std::string(expected.caption));
+            const TRect& r = expected.label->BoundsRect();
+            QCOMPARE(r.Left, ScaledFor(dpi, expected.left));
+            QCOMPARE(r.Top, ScaledFor(dpi, expected.top));
+            QCOMPARE(r.Height, metrics.height());
+        }
+        // An empty label is one space wide; a long verdict widens it to the right.
+        QCOMPARE(window.form->LabelResult->BoundsRect().Width, metrics.horizontalAdvance(' '));
+        window.form->LabelResult->SetCaption("Equilateral and Isosceles");
+        QCOMPARE(window.form->LabelResult->BoundsRect().Left, ScaledFor(dpi, 176));
+        QCOMPARE(window.form->LabelResult->BoundsRect().Width,
+            metrics.horizontalAdvance(QStringLiteral("Equilateral and Isosceles")));
+        window.form->LabelResult->SetCaption("");
+        QCOMPARE(window.form->LabelResult->BoundsRect().Width, metrics.horizontalAdvance(' '));
+    }
+
+    void windowOpensAtItsDesignedFrameWithABoldFont()
+    {
+        TShownWindow window;
+        // The offscreen desktop draws no frame, so the frame is the window.
+        QCOMPARE(window.Window()->frameGeometry(), QRect(322, 229, 418, 227));
+        QVERIFY(window.form->Font().bold());
+        QCOMPARE(window.form->Font().pixelSize(), ScaledFor(ScreenDpi(), 13));
+        QVERIFY(window.form->Caption().starts_with("Triangle"));
+        QCOMPARE(window.form->ClientHeight(),
+            window.Window()->height() - window.Window()->menuBar()->height());
+        QCOMPARE(window.form->ClientWidth(), window.Window()->width());
+    }
+
+    void startUpFocusesBoxAAndEntersItOnce()
+    {
+        TShownWindow window;
+        // The handler ran before the test could count it: its trace is the
+        // focus and an empty label.
+        QCOMPARE(QApplication::focusWidget(), window.form->EditBoxA->Widget());
+        QVERIFY(window.form->LabelResult->Caption().empty());
+    }
+
+    void tabOrderWrapsAndRunsTheEnterHandlers()
+    {
+        TShownWindow window;
+        TEventCounts counts;
+        Count(window.form->EditBoxA->OnEnter, counts.EnterA);
+        Count(window.form->EditBoxB->OnEnter, counts.EnterB);
+        Count(window.form->EditBoxC->OnEnter, counts.EnterC);
+        const QWidget* order[] = { window.form->EditBoxB->Widget(), window.form->EditBoxC->Widget(),
+            window.form->ButtonCompute->Widget(), window.form->ButtonClear->Widget(),
+            window.form->EditBoxA->Widget() };
+        for (const QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        QCOMPARE(counts.EnterA, 1);
+        QCOMPARE(counts.EnterB, 1);
+        QCOMPARE(counts.EnterC, 1);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), window.form->ButtonClear->Widget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), window.form->ButtonCompute->Widget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), window.form->EditBoxC->Widget());
+        QCOMPARE(counts.EnterC, 2);
+    }
+
+    void arrowKeysOnAButtonMoveAlongTheTabOrder()
+    {
+        TShownWindow window;
+        TEventCounts counts;
+        Count(window.form->EditBoxA->OnEnter, counts.EnterA);
+        window.form->ButtonCompute->Widget()->setFocus(Qt::TabFocusReason);
+        const struct {
+            Qt::Key key;
+            QWidget* expected;
+        } steps[] = {
+            { Qt::Key_Right, window.form->ButtonClear->Widget() },
+            { Qt::Key_Left, window.form->ButtonCompute->Widget() },
+            { Qt::Key_Down, window.form->ButtonClear->Widget() },
+            { Qt::Key_Down, window.form->EditBoxA->Widget() },
+        };
+        for (const auto& step : steps) {
+            QTest::keyClick(QApplication::focusWidget(), step.key);
+            QCOMPARE(QApplication::focusWidget(), step.expected);
+        }
+        QCOMPARE(counts.EnterA, 1);
+        // In a box the arrows move the caret and keep the focus.
+        window.form->EditBoxA->SetText("12");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), window.form->EditBoxA->Widget());
+    }
+
+    void enteringByKeyboardSelectsTheTextAndAClickPlacesTheCaret()
+    {
+        TShownWindow window;
+        window.form->EditBoxB->SetText("345");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* boxB = qobject_cast<QLineEdit*>(window.form->EditBoxB->Widget());
+        QCOMPARE(boxB->selectedText(), QStringLiteral("345"));
+
+        window.form->EditBoxC->SetText("678");
+        auto* boxC = qobject_cast<QLineEdit*>(window.form->EditBoxC->Widget());
+        QTest::mouseClick(boxC, Qt::LeftButton, {}, QPoint(3, boxC->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), boxC);
+        QVERIFY(!boxC->hasSelectedText());
+    }
+
+    void focusChangesByClickRunTheEnterHandlersButReactivationDoesNot()
+    {
+        TShownWindow window;
+        TEventCounts counts;
+        Count(window.form->EditBoxA->OnEnter, counts.EnterA);
+        Count(window.form->EditBoxB->OnEnter, counts.EnterB);
+        QTest::mouseClick(window.form->EditBoxB->Widget(), Qt::LeftButton);
+        QCOMPARE(counts.EnterB, 1);
+
+        // Another window takes the focus and gives it back.
+        QWidget other;
+        other.setFocusPolicy(Qt::StrongFocus);
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QApplication::setActiveWindow(window.Window());
+        QVERIFY(QTest::qWaitForWindowActive(window.Window()));
+        TShownWindow::Settle();
+        QCOMPARE(QApplication::focusWidget(), window.form->EditBoxB->Widget());
+        QCOMPARE(counts.EnterB, 1);
+        QCOMPARE(counts.EnterA, 0);
+    }
+
+    void enterAndSpaceClickOnlyAFocusedButton_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("computes");
+        QTest::newRow("Enter on Compute") << "ButtonCompute" << int(Qt::Key_Return) << true;
+        QTest::newRow("keypad Enter on Compute") << "ButtonCompute" << int(Qt::Key_Enter) << true;
+        QTest::newRow("Space on Compute") << "ButtonCompute" << int(Qt::Key_Space) << true;
+        QTest::newRow("Enter in box C") << "EditBoxC" << int(Qt::Key_Return) << false;
+        QTest::newRow("Esc in box C") << "EditBoxC" << int(Qt::Key_Escape) << false;
+        QTest::newRow("Esc on Compute") << "ButtonCompute" << int(Qt::Key_Escape) << false;
+    }
+
+    void enterAndSpaceClickOnlyAFocusedButton()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(bool, computes);
+        TShownWindow window;
+        window.form->EditBoxA->SetText("3");
+        window.form->EditBoxB->SetText("4");
+        window.form->EditBoxC->SetText("5");
+        QWidget* target = focus == "EditBoxC" ? window.form->EditBoxC->Widget()
+                                              : window.form->ButtonCompute->Widget();
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key(key));
+        TShownWindow::Settle();
+        QCOMPARE(window.form->LabelResult->Caption(), std::string(computes ? "Scalene" : ""));
+    }
+
+    void onlyExactlyCtrlRCopies_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("copies");
+        const int ctrl = int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+R in a box") << "EditBoxB" << ctrl << true;
+        QTest::newRow("Ctrl+R on a button") << "ButtonCompute" << ctrl << true;
+        QTest::newRow("Ctrl+Shift+R") << "EditBoxB" << (ctrl | int(Qt::ShiftModifier)) << false;
+        QTest::newRow("Ctrl+Alt+R") << "EditBoxB" << (ctrl | int(Qt::AltModifier)) << false;
+    }
+
+    void onlyExactlyCtrlRCopies()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, modifiers);
+        QFETCH(bool, copies);
+        TShownWindow window;
+        TEventCounts counts;
+        Count(window.form->Copy1->OnClick, counts.Copies);
+        window.Compute("3", "4", "5");
+        QWidget* target = focus == "EditBoxB" ? window.form->EditBoxB->Widget()
+                                              : window.form->ButtonCompute->Widget();
+        target->setFocus(Qt::TabFocusReason);
+        const QString before = qobject_cast<QLineEdit*>(window.form->EditBoxB->Widget())->text();
+        QTest::keyClick(target, Qt::Key_R, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(counts.Copies, copies ? 1 : 0);
+        // Nothing is typed either way.
+        QCOMPARE(qobject_cast<QLineEdit*>(window.form->EditBoxB->Widget())->text(), before);
+    }
+
+    void menuShowsTheShortcutAndAltEThenRCopies()
+    {
+        TShownWindow window;
+        TEventCounts counts;
+        TEventCounts enters;
+        Count(window.form->Copy1->OnClick, counts.Copies);
+        Count(window.form->EditBoxA->OnEnter, enters.EnterA);
+        QCOMPARE(window.form->Edit1->Caption(), std::string("&Edit"));
+        QCOMPARE(window.form->Copy1->Caption(), std::string("Copy &Result"));
+        QCOMPARE(window.form->Copy1->Action()->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+        QCOMPARE(window.form->Copy1->Action()->shortcut().toString(QKeySequence::NativeText),
+            QStringLiteral("Ctrl+R"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+        QWidget* popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QTest::keyClick(popup, Qt::Key_R);
+        TShownWindow::Settle();
+        QCOMPARE(counts.Copies, 1);
+        // The menu borrowed the keyboard; the box was not entered again.
+        QApplication::setActiveWindow(window.Window());
+        QTRY_COMPARE(QApplication::focusWidget(), window.form->EditBoxA->Widget());
+        QCOMPARE(enters.EnterA, 0);
+    }
+
+    void scrollBarsComeAtTheThresholdsAndGoAgain_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<bool>("vertical");
+        const int right = ScaledFor(ScreenDpi(), 363);
+        const int bottom = ScaledFor(ScreenDpi(), 120);
+        QTest::newRow("large enough") << right << bottom << false << false;
+        QTest::newRow("one pixel narrow") << right - 1 << bottom + 100 << true << false;
+        QTest::newRow("one pixel low") << right + 100 << bottom - 1 << false << true;
+        QTest::newRow("both") << right - 1 << bottom - 1 << true << true;
+        QTest::newRow("narrow, and the bar makes it low")
+            << right - 1 << bottom + 5 << true << true;
+    }
+
+    void scrollBarsComeAtTheThresholdsAndGoAgain()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, horizontal);
+        QFETCH(bool, vertical);
+        TShownWindow window;
+        QAbstractScrollArea* area = window.ClientArea();
+        const QSize chrome = window.Window()->size() - area->size();
+        window.Window()->resize(width + chrome.width(), height + chrome.height());
+        TShownWindow::Settle();
+        QCOMPARE(area->horizontalScrollBar()->isVisible(), horizontal);
+        QCOMPARE(area->verticalScrollBar()->isVisible(), vertical);
+        // The client area never counts the bars.
+        QCOMPARE(window.form->ClientWidth(), area->viewport()->width());
+
+        window.Window()->resize(1000, 800);
+        TShownWindow::Settle();
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+    }
+
+    void scrollingMovesTheControlsButNotTheDrawing()
+    {
+        TShownWindow window;
+        window.Compute("3", "4", "5");
+        window.ResizeClient(200, 200);
+        QAbstractScrollArea* area = window.ClientArea();
+        QVERIFY(area->horizontalScrollBar()->isVisible());
+        const QPoint before = window.form->ButtonClear->Widget()->pos();
+        area->horizontalScrollBar()->setValue(50);
+        TShownWindow::Settle();
+        QCOMPARE(window.form->ButtonClear->Widget()->pos(), before - QPoint(50, 0));
+        TSurfaceProbe surface(window.form->Surface());
+        const int mid = window.form->ClientWidth() / 2;
+        const int base = window.form->ClientHeight() - 1;
+        QVERIFY(surface.Near(mid, base, Black));
+        QVERIFY(surface.Near(mid + 3, base, Black));
+    }
+
+    void scalesFontsAndControlsWithTheScreenButNotTheWindow()
+    {
+        // Run again under a 120 DPI screen by ctest; at 96 it checks the design.
+        TShownWindow window;
+        const int dpi = ScreenDpi();
+        QCOMPARE(window.Window()->frameGeometry().size(), QSize(418, 227));
+        QCOMPARE(window.form->ButtonClear->BoundsRect(),
+            (TRect {
+                ScaledFor(dpi, 288), ScaledFor(dpi, 32), ScaledFor(dpi, 75), ScaledFor(dpi, 25) }));
+        QCOMPARE(window.form->Font().pixelSize(), ScaledFor(dpi, 13));
+        if (qEnvironmentVariableIsSet("TRIANGLE_TEST_DPI"))
+            QCOMPARE(dpi, qEnvironmentVariableIntValue("TRIANGLE_TEST_DPI"));
+    }
+};
+
+TRIANGLE_WINDOW_TEST_MAIN(WindowLayoutTest)
+#include "window_layout_test.moc"
