@@ -45,76 +45,100 @@ constexpr int HexDigitValue(unsigned char ch)
     return -1;
 }
 
-} // namespace
-
-std::optional<std::int32_t> ParseSide(std::string_view text)
+// The conversion proper, with a flag and an out-value. EvaluateSides uses it
+// directly and inlined: a std::optional handed back through memory stalled on
+// the reload of its value, and the three calls cost as much as the texts,
+// which are one or two bytes long in practice.
+[[gnu::always_inline]] inline bool ConvertSide(std::string_view text, std::int32_t& result)
 {
-    // Text ends at its first NUL, as it would in a C string.
-    std::size_t length = 0;
-    while (length < text.size() && text[length] != '\0') {
-        ++length;
+    // A NUL ends the text, as it would a C string. It is looked for only where
+    // a byte fails otherwise, so the common text is read once.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto atEnd = [&p, end] { return p == end || *p == '\0'; };
+
+    while (p != end && *p == ' ') {
+        ++p;
+    }
+    if (atEnd()) {
+        return false;
     }
 
-    std::size_t pos = 0;
-    while (pos < length && text[pos] == ' ') {
-        ++pos;
-    }
-    if (pos == length) {
-        return std::nullopt;
-    }
-
-    if (text[pos] == '$') {
-        ++pos;
-        if (pos == length) {
-            return std::nullopt;
+    if (*p == '$') {
+        ++p;
+        if (atEnd()) {
+            return false;
         }
         std::uint32_t value = 0;
-        for (; pos < length; ++pos) {
-            const int digit = HexDigitValue(static_cast<unsigned char>(text[pos]));
-            if (digit < 0 || value > kHexLimitBeforeShift) {
-                return std::nullopt;
+        for (; p != end; ++p) {
+            const int digit = HexDigitValue(static_cast<unsigned char>(*p));
+            if (digit < 0) {
+                if (*p == '\0') {
+                    break;
+                }
+                return false;
+            }
+            if (value > kHexLimitBeforeShift) {
+                return false;
             }
             value = value * 16U + static_cast<std::uint32_t>(digit);
         }
         // All 32 bits count, so $80000000 and above are negative (two's complement).
-        return static_cast<std::int32_t>(value);
+        result = static_cast<std::int32_t>(value);
+        return true;
     }
 
-    bool negative = false;
-    if (text[pos] == '-' || text[pos] == '+') {
-        negative = text[pos] == '-';
-        ++pos;
-        if (pos == length) {
-            return std::nullopt;
+    const bool negative = *p == '-';
+    if (negative || *p == '+') {
+        ++p;
+        if (atEnd()) {
+            return false;
         }
     }
 
     std::uint32_t magnitude = 0;
-    for (; pos < length; ++pos) {
-        const auto ch = static_cast<unsigned char>(text[pos]);
-        if (ch < '0' || ch > '9' || magnitude > kDecimalLimitBeforeShift) {
-            return std::nullopt;
+    for (; p != end; ++p) {
+        // Bytes below '0' wrap to large values, so one comparison checks both ends.
+        const auto digit = static_cast<unsigned char>(static_cast<unsigned char>(*p) - '0');
+        if (digit > 9) {
+            if (*p == '\0') {
+                break;
+            }
+            return false;
         }
-        magnitude = magnitude * 10U + static_cast<std::uint32_t>(ch - '0');
+        if (magnitude > kDecimalLimitBeforeShift) {
+            return false;
+        }
+        magnitude = magnitude * 10U + digit;
     }
     // The same bound for both signs: -2147483648 is refused in decimal form.
     if (magnitude > kDecimalMagnitudeLimit) {
-        return std::nullopt;
+        return false;
     }
     const auto value = static_cast<std::int32_t>(magnitude);
-    return negative ? -value : value;
+    result = negative ? -value : value;
+    return true;
+}
+
+} // namespace
+
+std::optional<std::int32_t> ParseSide(std::string_view text)
+{
+    std::int32_t value = 0;
+    if (!ConvertSide(text, value)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 TEvaluation EvaluateSides(std::string_view textA, std::string_view textB, std::string_view textC)
 {
     // All three conversions run before any test, so a bad text of C wins over
     // a range problem of A.
-    const std::optional<std::int32_t> a = ParseSide(textA);
-    const std::optional<std::int32_t> b = ParseSide(textB);
-    const std::optional<std::int32_t> c = ParseSide(textC);
-
     TEvaluation result;
-    result.Sides = TTriangleSides { a.value_or(0), b.value_or(0), c.value_or(0) };
+    const bool a = ConvertSide(textA, result.Sides.A);
+    const bool b = ConvertSide(textB, result.Sides.B);
+    const bool c = ConvertSide(textC, result.Sides.C);
 
     if (!a) {
         result.ResultText = kANotInteger;

@@ -44,21 +44,21 @@ std::int32_t RoundHalfEven(double value)
 TTriangleCorners TriangleVertices(
     const TTriangleSides& sides, std::int32_t clientWidth, std::int32_t clientHeight)
 {
+    // N = B*B - C*C + A*A is exact in 64 bits for any 32-bit sides but one:
+    // A = B = -2^31 with C = 0 gives 2^63, which wraps to -2^63 here.
+    const auto square = [](std::int32_t side) {
+        return static_cast<std::uint64_t>(std::int64_t { side } * side);
+    };
+    const auto n = static_cast<std::int64_t>(square(sides.B) - square(sides.C) + square(sides.A));
+
     const double a = sides.A;
     const double b = sides.B;
-    const double c = sides.C;
-
-    // Each square and sum is a separate rounded double operation; for sides up
-    // to 2^26 in magnitude, which includes every accepted triple, they are all
-    // exact, so n is the integer B*B - C*C + A*A.
+    // Exact for sides up to 2^26 in magnitude, so for every accepted triple.
     const double bb = b * b;
-    const double cc = c * c;
-    const double aa = a * a;
-    const double n = bb - cc + aa;
 
     // x is the foot of the apex on the base, relative to the left corner. A base
     // of zero length has no such foot; the apex is then put above the corner.
-    const double x = sides.A == 0 ? 0.0 : n / (2.0 * a);
+    const double x = sides.A == 0 ? 0.0 : static_cast<double>(n) / (2.0 * a);
 
     // The same double x, not its rounded column, gives the height; rounding it
     // first would put some apexes one row off.
