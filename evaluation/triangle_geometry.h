@@ -35,8 +35,9 @@ std::int32_t RoundHalfEven(double value);
 // returned as they are, never clamped.
 //
 // Sides that EvaluateSides refuses, and any client size, still give defined
-// results: the squares and X are computed in doubles (exact up to 2^26 per
-// side), a side A of 0 puts X at 0, a negative or NaN radicand counts as 0,
-// rounding saturates as RoundHalfEven does, and coordinates wrap modulo 2^32.
+// results: N is formed in 64-bit integers (wrapping only for A = B = -2^31 with
+// C = 0), X and the radicand in doubles, a side A of 0 puts X at 0, a negative
+// or NaN radicand counts as 0, rounding saturates as RoundHalfEven does, and
+// coordinates wrap modulo 2^32.
 TTriangleCorners TriangleVertices(
     const TTriangleSides& sides, std::int32_t clientWidth, std::int32_t clientHeight);
