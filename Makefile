@@ -1,11 +1,11 @@
 # The two commands of the README, and a few more for developers.
 # Every target installs what it needs first (scripts/install-deps), then drives CMake.
 
-BUILD := build/release
-ASAN  := build/asan
+BUILD   := build/release
+ASAN    := build/asan
 PROGRAM := $(BUILD)/ui/triangle
 
-.PHONY: all deps build build-asan run test test-unit test-asan bench clean
+.PHONY: all deps build build-asan run demo test test-unit test-asan bench package package-check clean
 
 all: build
 
@@ -24,8 +24,15 @@ build: deps $(BUILD)/build.ninja
 build-asan: deps $(ASAN)/build.ninja
 	@cmake --build --preset asan
 
+# Opens the window on the user's display; without one, shows what it does on a
+# virtual display instead.
 run: build
-	@$(PROGRAM)
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(PROGRAM); \
+	else echo "No display here (DISPLAY and WAYLAND_DISPLAY are unset): running 'make demo' instead."; \
+	$(MAKE) --no-print-directory demo; fi
+
+demo: build
+	@scripts/demo
 
 test-unit: build
 	@ctest --preset release
@@ -33,10 +40,16 @@ test-unit: build
 test-asan: build-asan
 	@ctest --preset asan
 
-test: test-unit test-asan
+test: test-unit test-asan package-check
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+
+package: deps
+	@scripts/package
+
+package-check: deps
+	@scripts/package --check
 
 clean:
 	rm -rf build
