@@ -63,6 +63,10 @@ void TFormReader::Read(const TDescribedComponent& root)
 {
     if (root.ClassName != published_.ClassName())
         Fail(root.Line, "describes a " + root.ClassName + ", not a " + published_.ClassName());
+    // The table's fields and handlers belong to its class; a form of another
+    // class cannot take them.
+    if (!published_.Handlers().empty() && !published_.Handlers().front().second(form_))
+        Fail(root.Line, "the window being read is not a " + published_.ClassName());
     form_.SetName(root.Name);
     ReadProperties(root, form_);
     for (const auto& child : root.Children)

@@ -33,10 +33,11 @@ public:
     TPublishedTable& Field(std::string name, TFieldClass* TFormClass::*field)
     {
         fields_.emplace_back(std::move(name), [field](TForm& form, TComponent& component) {
+            auto* owner = dynamic_cast<TFormClass*>(&form);
             auto* typed = dynamic_cast<TFieldClass*>(&component);
-            if (typed)
-                static_cast<TFormClass&>(form).*field = typed;
-            return typed != nullptr;
+            if (owner && typed)
+                owner->*field = typed;
+            return owner && typed;
         });
         return *this;
     }
@@ -45,12 +46,16 @@ public:
     TPublishedTable& Handler(std::string name, void (TFormClass::*handler)(TObject*))
     {
         handlers_.emplace_back(std::move(name), [handler](TForm& form) -> TNotifyEvent {
-            auto* typed = &static_cast<TFormClass&>(form);
+            auto* typed = dynamic_cast<TFormClass*>(&form);
+            if (!typed)
+                return nullptr;
             return [typed, handler](TObject* sender) { (typed->*handler)(sender); };
         });
         return *this;
     }
 
+    // The form class that publishes the names; the reader checks the form it
+    // fills is one.
     const std::string& ClassName() const { return className_; }
     const std::vector<std::pair<std::string, TFieldBinder>>& Fields() const { return fields_; }
     const std::vector<std::pair<std::string, THandlerBinder>>& Handlers() const

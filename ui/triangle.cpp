@@ -25,6 +25,12 @@ TFormTriangle::TFormTriangle(TComponent* owner)
     ReadDescription("TFORMTRIANGLE", Published());
 }
 
+TFormTriangle::TFormTriangle(TComponent* owner, std::string_view description)
+    : TForm(owner)
+{
+    ReadDescriptionText(description, Published());
+}
+
 const TPublishedTable& TFormTriangle::Published()
 {
     using T = TFormTriangle;

@@ -10,12 +10,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class TPublishedTable;
 
 class TFormTriangle : public TForm {
 public:
     explicit TFormTriangle(TComponent* owner);
+    // The same window read from another description, as tests of the
+    // description's checks need.
+    TFormTriangle(TComponent* owner, std::string_view description);
 
     // The components, in the order the window description creates them.
     TLabel* LabelA = nullptr;

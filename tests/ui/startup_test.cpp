@@ -1,0 +1,245 @@
+// Starting and ending the program: a window description that does not fit the
+// program fails the start-up with a message that names the fault; errors that
+// escape a handler are shown and the loop goes on; the program ends with exit
+// code 0 however it is closed.
+
+#include "form_reader.h"
+#include "window_fixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+#include <csignal>
+
+namespace {
+
+// The program's own description, with one line swapped for another.
+std::string DescriptionWith(const std::string& line, const std::string& replacement)
+{
+    QFile file(QStringLiteral(":/TFORMTRIANGLE"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    std::string text = file.readAll().toStdString();
+    const auto at = text.find(line);
+    if (at == std::string::npos)
+        return {};
+    return text.replace(at, line.size(), replacement);
+}
+
+// A form of the program's class read from a given text.
+std::string brokenDescription;
+
+class TBrokenFormTriangle : public TFormTriangle {
+public:
+    explicit TBrokenFormTriangle(TComponent* owner)
+        : TFormTriangle(owner, brokenDescription)
+    {
+    }
+};
+
+// A form of another class cannot take the program window's fields.
+class TOtherForm : public TForm {
+public:
+    explicit TOtherForm(TComponent* owner)
+        : TForm(owner)
+    {
+        ReadDescriptionText(DescriptionWith("Top: 72", "Top: 72"), TFormTriangle::Published());
+    }
+};
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aDescriptionThatDoesNotFitFailsTheStartUp_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("unknown class") << "@TLabel LabelB {"
+                                       << "@TLable LabelB {"
+                                       << "TLable";
+        QTest::newRow("unknown property") << "Top: 72"
+                                          << "Tip: 72"
+                                          << "Tip";
+        QTest::newRow("value of the wrong kind") << "Left: 48"
+                                                 << "Left: \"48\""
+                                                 << "Left";
+        QTest::newRow("unknown value") << "Font.Style: fsBold"
+                                       << "Font.Style: fsBolder"
+                                       << "fsBolder";
+        QTest::newRow("unknown handler") << "OnClick: ButtonClearClick"
+                                         << "OnClick: ButtonClearClicked"
+                                         << "ButtonClearClicked";
+        QTest::newRow("handler bound to no event") << "OnResize: FormResize"
+                                                   << ""
+                                                   << "FormResize";
+        QTest::newRow("component without a field") << "@TButton ButtonClear {"
+                                                   << "@TButton ButtonReset {"
+                                                   << "ButtonReset";
+        QTest::newRow("field of another class") << "@TLabel LabelResult {"
+                                                << "@TEdit LabelResult {"
+                                                << "LabelResult";
+        QTest::newRow("menu that is no menu") << "Menu: MainMenu1"
+                                              << "Menu: LabelA"
+                                              << "LabelA";
+        QTest::newRow("unknown shortcut") << "ShortCut: 16466"
+                                          << "ShortCut: 16383"
+                                          << "16383";
+        QTest::newRow("syntax") << "Top: 229"
+                                << "Top 229"
+                                << "line";
+    }
+
+    void aDescriptionThatDoesNotFitFailsTheStartUp()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, replacement);
+        QFETCH(QString, named);
+        brokenDescription = DescriptionWith(line.toStdString(), replacement.toStdString());
+        QVERIFY(!brokenDescription.empty());
+        try {
+            TBrokenFormTriangle form(Application);
+            QFAIL("the description was accepted");
+        } catch (const EFormDescriptionError& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(named), error.what());
+        }
+        // Nothing of the half-made window is left behind.
+        QVERIFY(Application->Components().empty());
+    }
+
+    void aFormOfAnotherClassCannotTakeTheFields()
+    {
+        try {
+            TOtherForm form(Application);
+            QFAIL("the fields were bound");
+        } catch (const EFormDescriptionError& error) {
+            QVERIFY2(
+                QString::fromUtf8(error.what()).contains(QStringLiteral("not a TFormTriangle")),
+                error.what());
+        }
+    }
+
+    void anErrorInAHandlerIsShownAndTheLoopGoesOn_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a full stop is added") << "Something broke"
+                                              << "Something broke.";
+        QTest::newRow("none after one") << "Already said."
+                                        << "Already said.";
+        QTest::newRow("none after a sign that sorts first") << "Really!"
+                                                            << "Really!";
+        QTest::newRow("a digit sorts after it") << "Error 42"
+                                                << "Error 42.";
+    }
+
+    void anErrorInAHandlerIsShownAndTheLoopGoesOn()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        TShownWindow window;
+        int runs = 0;
+        window.form->ButtonClear->OnClick = [&](TObject*) {
+            ++runs;
+            window.form->LabelResult->SetCaption("changed");
+            throw std::runtime_error(message.toStdString());
+        };
+        QTest::mouseClick(window.form->ButtonClear->Widget(), Qt::LeftButton);
+        QTest::mouseClick(window.form->ButtonClear->Widget(), Qt::LeftButton);
+        QCOMPARE(runs, 2);
+        QCOMPARE(RecordedErrors().size(), std::size_t(2));
+        QCOMPARE(RecordedErrors()[0].Text, shown.toStdString());
+        QCOMPARE(RecordedErrors()[0].Title, Application->Title());
+        // What the handler changed before the error stays changed.
+        QCOMPARE(window.form->LabelResult->Caption(), std::string("changed"));
+    }
+
+    void theTitleIsTheProgramFileName_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain") << "triangle"
+                               << "Triangle";
+        QTest::newRow("in a folder") << "/usr/bin/triangle"
+                                     << "Triangle";
+        QTest::newRow("with an extension") << "./build/TRIANGLE.bin"
+                                           << "Triangle";
+        QTest::newRow("mixed case") << "MyTriangle"
+                                    << "Mytriangle";
+    }
+
+    void theTitleIsTheProgramFileName()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(TitleFromProgramPath(path.toStdString()), title.toStdString());
+    }
+
+    void closingTheMainWindowEndsTheLoopWithZero()
+    {
+        TFormTriangle* form = nullptr;
+        Application->CreateForm(form);
+        QVERIFY(form);
+        QCOMPARE(Application->MainForm(), form);
+        QTimer::singleShot(200, [form] { form->Close(); });
+        QCOMPARE(Application->Run(), 0);
+        delete form;
+    }
+
+    void theProgramEndsWithZeroWhenTheSessionEnds_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void theProgramEndsWithZeroWhenTheSessionEnds()
+    {
+        QFETCH(int, signal);
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(TRIANGLE_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        // Give it time to open its window; a signal before that ends it too.
+        QTest::qWait(500);
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+
+    void withNoDisplayAtAllTheProgramSaysSoInOneLine()
+    {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" })
+            environment.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(TRIANGLE_PROGRAM), {});
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(said.count(QLatin1Char('\n')), 1);
+        QVERIFY2(said.contains(QStringLiteral("display")), qPrintable(said));
+    }
+
+    // Last: once the start-up has failed, the application object runs nothing.
+    void aFailedStartUpShowsWhyAndEndsWithOne()
+    {
+        brokenDescription = DescriptionWith("Top: 72", "Tip: 72");
+        RecordedErrors().clear();
+        auto* form = reinterpret_cast<TBrokenFormTriangle*>(1);
+        Application->CreateForm(form);
+        QCOMPARE(form, nullptr);
+        QCOMPARE(RecordedErrors().size(), std::size_t(1));
+        QCOMPARE(RecordedErrors()[0].Title, std::string("Application Error"));
+        QVERIFY(QString::fromStdString(RecordedErrors()[0].Text).contains(QStringLiteral("Tip")));
+        QCOMPARE(Application->Run(), 1);
+    }
+};
+
+TRIANGLE_WINDOW_TEST_MAIN(StartupTest)
+#include "startup_test.moc"
