@@ -127,11 +127,24 @@ private slots:
 
     void startUpFocusesBoxAAndEntersItOnce()
     {
-        TShownWindow window;
-        // The handler ran before the test could count it: its trace is the
-        // focus and an empty label.
-        QCOMPARE(QApplication::focusWidget(), window.form->EditBoxA->Widget());
-        QVERIFY(window.form->LabelResult->Caption().empty());
+        TFormTriangle* form = nullptr;
+        Application->CreateForm(form);
+        std::unique_ptr<TFormTriangle> owned(form);
+        TEventCounts counts;
+        Count(form->EditBoxA->OnEnter, counts.EnterA);
+        form->Show();
+        QApplication::setActiveWindow(form->Window());
+        QVERIFY(QTest::qWaitForWindowActive(form->Window()));
+        TShownWindow::Settle();
+        QCOMPARE(QApplication::focusWidget(), form->EditBoxA->Widget());
+        QCOMPARE(counts.EnterA, 1);
+        QVERIFY(form->LabelResult->Caption().empty());
+        // The caret shows in the box.
+        QVERIFY(form->EditBoxA->Widget()->hasFocus());
+        QCOMPARE(form->LabelResult->BoundsRect().Width,
+            QFontMetrics(form->Font()).horizontalAdvance(' '));
+        owned.reset();
+        FormTriangle = nullptr;
     }
 
     void tabOrderWrapsAndRunsTheEnterHandlers()
