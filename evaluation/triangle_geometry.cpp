@@ -73,8 +73,7 @@ TTriangleCorners TriangleVertices(
     const std::int32_t apexX = RoundHalfEven(x);
     const std::int32_t apexY = RoundHalfEven(std::sqrt(radicand));
 
-    // Integer division truncates, as the window's layout expects: 400 and 401
-    // both give 200.
+    // The remainder is dropped: widths 400 and 401 both put the left corner at 200.
     const std::int32_t mid = clientWidth / 2;
     const std::int32_t baseY = WrappingSub(clientHeight, 1);
 

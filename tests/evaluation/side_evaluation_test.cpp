@@ -320,11 +320,10 @@ INSTANTIATE_TEST_SUITE_P(Conversion, EvaluateSidesTable,
         EvaluateCase { "3", "-2147483648", "3", "B not an integer", false, std::nullopt },
         EvaluateCase { "3", "3", "2147483648", "C not an integer", false, std::nullopt }));
 
-TEST(EvaluateSides, KeepsTheValuesOfTheTextsThatConverted)
+TEST(EvaluateSides, KeepsTheValuesOfTheTextsThatConvertedAndZeroForTheOthers)
 {
-    const TEvaluation result = EvaluateSides("5", "0", "x");
-    EXPECT_EQ(result.Sides.A, 5);
-    EXPECT_EQ(result.Sides.B, 0);
+    EXPECT_EQ(EvaluateSides("5", "7", "x").Sides, (TTriangleSides { 5, 7, 0 }));
+    EXPECT_EQ(EvaluateSides("$FFFFFFFF", "2147483648", "-3").Sides, (TTriangleSides { -1, 0, -3 }));
 }
 
 TEST(EvaluateSides, VerdictOutlivesItsInputs)
