@@ -1,0 +1,168 @@
+import os
+import sys
+from pathlib import Path
+
+import pytest
+
+sys.path.insert(0, str(Path(__file__).parent))
+
+import atspi  # noqa: E402
+from desktop import ROOT as ROOT_DIR  # noqa: E402,F401
+from desktop import Desktop, Program, program_path, stop_process, wait_for  # noqa: E402
+from picture import plain_problems, triangle_problems  # noqa: E402
+
+# The design: positions and sizes of the controls in the client area at 96 DPI.
+DESIGN = {
+    ("label", "A"): (48, 40), ("label", "B"): (48, 72), ("label", "C"): (48, 104),
+    ("text", "A"): (72, 32, 65), ("text", "B"): (72, 64, 65), ("text", "C"): (72, 96, 65),
+    ("push button", "Compute"): (176, 32, 75, 25), ("push button", "Clear"): (288, 32, 75, 25),
+}
+VERDICT_AT = (176, 72)
+DESIGN_OUTER = (322, 229, 418, 227)
+
+
+def pytest_report_header(config):
+    return f"triangle program: {program_path()}"
+
+
+@pytest.fixture(scope="session")
+def desktop():
+    session = Desktop()
+    # libatspi in this process talks to the desktop's accessibility bus.
+    for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
+        os.environ[name] = session.env[name]
+    os.environ["AT_SPI_BUS_ADDRESS"] = session.accessibility_bus
+    yield session
+    session.stop()
+
+
+class Window:
+    """The running program, seen from outside."""
+
+    def __init__(self, desktop, extra_env=None):
+        self.desktop = desktop
+        self.clipboard_owners = []
+        self.program = Program(desktop, extra_env)
+        self.window = self.program.window
+        self.program.wait_active()
+        self.app = atspi.application(self.program.pid)
+        wait_for(lambda: [n for n in atspi.nodes(self.app) if n.role == "text"],
+                 what="the edit boxes on the accessibility bus")
+
+    def close(self):
+        self.program.stop()
+        for owner in self.clipboard_owners:
+            stop_process(owner)
+
+    # what assistive tools see
+    def node(self, role, name=None):
+        return atspi.one(self.app, role, name)
+
+    def client(self):
+        """The client area's rectangle on the screen: x, y, width, height."""
+        return atspi.client_area(self.app).extents
+
+    def box_text(self, letter):
+        return self.node("text", letter).text
+
+    def verdict_node(self):
+        x, y, _, _ = self.client()
+        vx, vy = VERDICT_AT
+        labels = [n for n in atspi.nodes(self.app) if n.role == "label"
+                  and n.extents[:2] == (x + self.scaled(vx), y + self.scaled(vy))]
+        assert len(labels) == 1, f"no single label at the verdict's place: {labels}"
+        return labels[0]
+
+    def verdict(self):
+        return self.verdict_node().text
+
+    def wait_verdict(self, expected, timeout=10):
+        wait_for(lambda: self.verdict() == expected, timeout,
+                 what=f"the verdict {expected!r} (it is {self.verdict()!r})")
+
+    def wait_box(self, letter, expected):
+        wait_for(lambda: self.box_text(letter) == expected,
+                 what=f"box {letter} to hold {expected!r} (it holds {self.box_text(letter)!r})")
+
+    def focused(self):
+        return atspi.focused(self.app)
+
+    def wait_focus(self, role, name):
+        wait_for(lambda: self.focused() == (role, name),
+                 what=f"the focus on {role} {name!r} (it is on {self.focused()})")
+
+    dpi = 96  # the screen's density, which the program scales its design to
+
+    def scaled(self, design):
+        return (design * self.dpi + 48) // 96
+
+    # acting as a user
+    def click(self, role, name):
+        x, y = self.node(role, name).centre
+        self.desktop.click(x, y)
+
+    def fill(self, a, b, c):
+        """Types the three sides, each box entered by Tab so its text is replaced."""
+        self.click("text", "A")
+        self.wait_focus("text", "A")
+        self.desktop.key("ctrl+a")
+        self.desktop.type(a)
+        for letter, value in (("B", b), ("C", c)):
+            self.desktop.key("Tab")
+            self.wait_focus("text", letter)
+            self.desktop.type(value)
+        for letter, value in zip("ABC", (a, b, c)):
+            self.wait_box(letter, value)
+
+    def compute(self, a, b, c, verdict):
+        self.fill(a, b, c)
+        self.click("push button", "Compute")
+        self.wait_verdict(verdict)
+
+    def set_clipboard(self, text):
+        self.clipboard_owners.append(self.desktop.set_clipboard(text))
+
+    def wait_clipboard(self, expected):
+        wait_for(lambda: self.desktop.clipboard() == expected,
+                 what=f"the clipboard to hold {expected!r} (it holds {self.desktop.clipboard()!r})")
+
+    # pixels
+    def shot(self):
+        return self.desktop.screenshot(*self.client())
+
+    def face(self, image):
+        """The window's face colour: the client area's top left corner, where nothing is."""
+        return image[2, 2]
+
+    def wait_triangle(self, corners, timeout=10):
+        last = []
+
+        def shown():
+            image = self.shot()
+            last[:] = triangle_problems(image, corners, self.face(image))
+            return not last
+
+        try:
+            wait_for(shown, timeout, interval=0.05, what="the triangle")
+        except AssertionError:
+            raise AssertionError(f"the triangle {corners} is not shown: {last}") from None
+
+    def wait_plain(self, box, timeout=10):
+        last = []
+
+        def plain():
+            image = self.shot()
+            last[:] = plain_problems(image, box, self.face(image))
+            return not last
+
+        try:
+            wait_for(plain, timeout, interval=0.05, what="a plain area")
+        except AssertionError:
+            raise AssertionError(f"the area {box} is not plain: {last}") from None
+
+
+@pytest.fixture
+def triangle(desktop):
+    window = Window(desktop)
+    yield window
+    window.close()
