@@ -5,7 +5,10 @@ BUILD   := build/release
 ASAN    := build/asan
 PROGRAM := $(BUILD)/ui/triangle
 
-.PHONY: all deps build build-asan run demo test test-unit test-asan bench package package-check clean
+SECONDS ?= 600
+
+.PHONY: all deps build build-asan run demo test test-unit test-asan test-fuzz fuzz bench \
+	package package-check clean
 
 all: build
 
@@ -40,7 +43,14 @@ test-unit: build
 test-asan: build-asan
 	@ctest --preset asan
 
-test: test-unit test-asan package-check
+# A short, fixed budget for each fuzzer; `make fuzz SECONDS=...` runs them longer.
+test-fuzz: deps
+	@scripts/fuzz 20
+
+fuzz: deps
+	@scripts/fuzz $(SECONDS)
+
+test: test-unit test-asan test-fuzz package-check
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
