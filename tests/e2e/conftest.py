@@ -96,6 +96,10 @@ class Window:
     def scaled(self, design):
         return (design * self.dpi + 48) // 96
 
+    def wait_showing_menu_item(self, name):
+        wait_for(lambda: self.node("menu item", name).has("showing"),
+                 what=f"the menu item {name!r} on the screen")
+
     # acting as a user
     def click(self, role, name):
         x, y = self.node(role, name).centre

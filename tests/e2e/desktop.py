@@ -171,7 +171,9 @@ class Desktop:
         self.xdotool("type", "--clearmodifiers", text)
 
     def click(self, x, y, button=1):
-        self.xdotool("mousemove", "--sync", x, y, "click", button)
+        # No --sync: it waits for a motion that never comes when the pointer is
+        # already there. The server handles the move before the click anyway.
+        self.xdotool("mousemove", x, y, "click", button)
 
     def active_window(self):
         r = self.run(["xdotool", "getactivewindow"], check=False)

@@ -46,7 +46,7 @@ def _inside(p, triangle):
     return all(v >= 0 for v in s) or all(v <= 0 for v in s)
 
 
-def triangle_problems(image, triangle, face, margin=3.0):
+def triangle_problems(image, triangle, face, margin=1.2):
     """What keeps the client-area image from showing the triangle as drawn.
 
     The outline is two pixels wide: every geometric corner and the middle of every

@@ -1,0 +1,65 @@
+"""Compute by mouse: the verdict, the drawing, and copying the verdict."""
+
+import pytest
+
+from picture import corners
+
+TRIANGLES = [
+    # sides, verdict; the drawings: tiny, right-angled, left of the centre, flat, largest
+    (("3", "4", "5"), "Scalene"),
+    (("45", "60", "75"), "Scalene"),
+    (("20", "30", "45"), "Scalene"),
+    (("50", "50", "30"), "Isosceles"),
+    (("1", "2", "3"), "Scalene"),
+    (("99", "99", "99"), "Equilateral and Isosceles"),
+]
+
+
+@pytest.mark.parametrize("sides, verdict", TRIANGLES, ids=[",".join(s) for s, _ in TRIANGLES])
+def test_compute_shows_the_verdict_and_draws_the_triangle_at_the_bottom_centre(
+        triangle, sides, verdict):
+    triangle.compute(*sides, verdict)
+    _, _, width, height = triangle.client()
+    triangle.wait_triangle(corners(*map(int, sides), width, height))
+
+
+def test_a_rejected_triple_draws_nothing(triangle):
+    triangle.compute("3", "4", "8", "Does not make a triangle")
+    _, _, width, height = triangle.client()
+    # Below the boxes, where an accepted triple would have been drawn.
+    triangle.wait_plain((width // 2 - 100, 124, width // 2 + 100, height))
+
+
+def test_copy_result_by_shortcut_and_menu_and_not_by_other_keys(triangle, desktop):
+    # Right after start the label is empty, and so is what it copies.
+    triangle.set_clipboard("before")
+    desktop.key("ctrl+r")
+    triangle.wait_clipboard("")
+
+    triangle.compute("3", "4", "5", "Scalene")
+    assert triangle.focused() == ("push button", "Compute")
+    desktop.key("ctrl+r")
+    triangle.wait_clipboard("Scalene")
+
+    # With the caret at the end of box B (entering B keeps the verdict), the
+    # other modifiers neither copy nor type; the 9 typed after them shows when
+    # they have been handled.
+    triangle.set_clipboard("someone else's")
+    triangle.click("text", "B")
+    triangle.wait_focus("text", "B")
+    desktop.key("End")
+    desktop.key("ctrl+shift+r")
+    desktop.key("ctrl+alt+r")
+    desktop.type("9")
+    triangle.wait_box("B", "49")
+    assert desktop.clipboard() == "someone else's"
+    assert triangle.verdict() == "Scalene"
+
+    desktop.key("ctrl+r")
+    triangle.wait_clipboard("Scalene")
+
+    triangle.set_clipboard("someone else's")
+    desktop.key("alt+e")
+    triangle.wait_showing_menu_item("Copy Result")
+    desktop.key("r")
+    triangle.wait_clipboard("Scalene")
