@@ -151,6 +151,23 @@ class Window:
         except AssertionError:
             raise AssertionError(f"the triangle {corners} is not shown: {last}") from None
 
+    def triangle_shown(self, corners):
+        image = self.shot()
+        return not triangle_problems(image, corners, self.face(image))
+
+    def wait_label_painted(self, node):
+        """Waits until the label's rectangle shows dark text pixels."""
+        cx, cy, _, _ = self.client()
+        x, y, width, height = node.extents
+
+        def painted():
+            image = self.shot()
+            return any(max(image[i, j]) < 100
+                       for j in range(y - cy, y - cy + height)
+                       for i in range(x - cx, x - cx + width))
+
+        wait_for(painted, interval=0.05, what=f"the label {node.name!r} on the screen")
+
     def wait_plain(self, box, timeout=10):
         last = []
 

@@ -214,6 +214,22 @@ class Desktop:
                         "-crop", f"{width}x{height}+{x}+{y}", "+repage", str(path)],
                        check=True, timeout=10)
 
+    def spawn_window(self, argv):
+        """Another program's window, once it is on the screen."""
+        process = self._spawn(argv)
+
+        def shown():
+            r = self.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid),
+                          "--name", "."], check=False)
+            return r.stdout.split()
+
+        wait_for(shown, what=f"the window of {argv[0]}")
+        return process
+
+    def close_spawned(self, process):
+        stop_process(process)
+        self.processes.remove(process)
+
     # --- clipboard -------------------------------------------------------------
 
     def clipboard(self):
