@@ -16,6 +16,20 @@
 #include <QWindow>
 #include <algorithm>
 
+namespace {
+
+// The window's font takes its final size as soon as the description gives it,
+// before the controls are read: they measure and lay out their text in the
+// font they will show, and no font is loaded only to be dropped again.
+void SetFontPixelSize(QWidget& window, int pixelSize)
+{
+    QFont font = window.font();
+    font.setPixelSize(std::max(1, pixelSize));
+    window.setFont(font);
+}
+
+} // namespace
+
 TForm::TForm(TComponent* owner)
     : TComponent(owner)
     , window_(std::make_unique<TFormWindow>(*this))
@@ -174,9 +188,7 @@ void TForm::ReadDescriptionText(std::string_view text, const TPublishedTable& pu
 
 void TForm::FinishReading()
 {
-    QFont font = window_->font();
-    font.setPixelSize(std::max(1, Scaled(designFontHeight_)));
-    window_->setFont(font);
+    SetFontPixelSize(*window_, Scaled(designFontHeight_));
     for (TControl* control : controls_)
         control->FontChanged();
 
@@ -213,9 +225,10 @@ void TForm::ReadProperty(const TDescribedProperty& property, TFormReader& reader
         designSize_.Y = reader.Integer(property);
     else if (name == "Caption")
         window_->setWindowTitle(QString::fromStdString(reader.String(property)));
-    else if (name == "PixelsPerInch")
+    else if (name == "PixelsPerInch") {
         designDpi_ = std::max(1, reader.Integer(property));
-    else if (name == "TextHeight")
+        SetFontPixelSize(*window_, Scaled(designFontHeight_));
+    } else if (name == "TextHeight")
         reader.Integer(property); // the designer's own record; the fonts say it again
     else if (name == "Font.Name") {
         QFont font = window_->font();
@@ -224,6 +237,7 @@ void TForm::ReadProperty(const TDescribedProperty& property, TFormReader& reader
     } else if (name == "Font.Height") {
         // A negative height is the character height without the leading.
         designFontHeight_ = std::abs(reader.Integer(property));
+        SetFontPixelSize(*window_, Scaled(designFontHeight_));
     } else if (name == "Font.Style") {
         reader.Expect(property, { "fsBold", "fsRegular" });
         QFont font = window_->font();
