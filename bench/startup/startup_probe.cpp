@@ -1,0 +1,400 @@
+// Times the start-up of programs from outside, each started the same way, in
+// alternating runs, and prints the medians side by side.
+//
+//   startup_probe [--runs N] [--settle MS] [--no-header] --x11|--offscreen NAME=PROGRAM ...
+//
+// A run starts the program with fork and exec and ends at its first frame:
+// - --x11 (DISPLAY must name a server with the DAMAGE extension and a window
+//   manager): every window created on the root gets a damage watch; the first
+//   frame is the first damage of a window whose _NET_WM_PID is the child's,
+//   that is, the first pixels the program puts on its own window. The time of
+//   its MapNotify is kept too.
+// - --offscreen: the program runs with QT_QPA_PLATFORM=offscreen and
+//   STARTUP_PROBE_FD naming the write end of a pipe; the first frame is the
+//   byte that the benchmark's first-frame hook writes there (first_frame_hook).
+// The clock starts just before fork. After the first frame the program is left
+// to settle, then killed; its peak resident memory is wait4's ru_maxrss, over
+// the whole life of the process.
+//
+// The first program is the one measured; the last one is the floor, against
+// which the table's ratios are taken.
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct TProgram {
+    std::string Name;
+    std::string Path;
+    std::vector<double> FrameMs;
+    std::vector<double> MapMs;
+    std::vector<double> PeakMiB;
+    std::vector<double> CpuMs;
+};
+
+struct TRun {
+    double FrameMs = 0;
+    std::optional<double> MapMs;
+    double PeakMiB = 0;
+    double CpuMs = 0;
+};
+
+struct TUsage {
+    double PeakMiB = 0;
+    double CpuMs = 0;
+};
+
+[[noreturn]] void Fail(const std::string& message)
+{
+    std::fprintf(stderr, "startup_probe: %s\n", message.c_str());
+    std::exit(2);
+}
+
+double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int PidFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+pid_t Start(const TProgram& program, const std::vector<std::pair<std::string, std::string>>& env,
+    int keepFd)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        Fail(std::string("fork: ") + std::strerror(errno));
+    if (pid == 0) {
+        for (const auto& [name, value] : env)
+            setenv(name.c_str(), value.c_str(), 1);
+        if (keepFd >= 0)
+            fcntl(keepFd, F_SETFD, 0);
+        // What Qt says on the way up is the same for every run and is not
+        // measured; an exec that fails shows as exit status 127.
+        if (const int null = open("/dev/null", O_WRONLY); null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        execl(program.Path.c_str(), program.Path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// Kills the program after it has had `settleMs` to go idle, and gives its peak
+// resident memory and the processor time it used.
+TUsage Finish(pid_t pid, int settleMs)
+{
+    if (settleMs > 0)
+        usleep(static_cast<useconds_t>(settleMs) * 1000u);
+    kill(pid, SIGKILL);
+    int status = 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        Fail(std::string("wait4: ") + std::strerror(errno));
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return { static_cast<double>(usage.ru_maxrss) / 1024.0, // ru_maxrss is in KiB
+        ms(usage.ru_utime) + ms(usage.ru_stime) };
+}
+
+[[noreturn]] void Died(const TProgram& program, pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Fail(program.Name + " (" + program.Path + ") ended before its first frame, "
+        + (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                             : "signal " + std::to_string(WTERMSIG(status))));
+}
+
+constexpr int TimeoutMs = 30000;
+
+TRun RunOffscreen(const TProgram& program, int settleMs)
+{
+    int signal[2];
+    if (pipe2(signal, O_CLOEXEC) != 0)
+        Fail("pipe");
+    const auto start = Clock::now();
+    const pid_t pid = Start(program,
+        { { "QT_QPA_PLATFORM", "offscreen" }, { "STARTUP_PROBE_FD", std::to_string(signal[1]) } },
+        signal[1]);
+    close(signal[1]);
+    pollfd watch { signal[0], POLLIN, 0 };
+    char byte = 0;
+    if (poll(&watch, 1, TimeoutMs) != 1 || read(signal[0], &byte, 1) != 1) {
+        close(signal[0]);
+        Died(program, pid);
+    }
+    TRun run;
+    run.FrameMs = MsSince(start);
+    close(signal[0]);
+    const TUsage usage = Finish(pid, settleMs);
+    run.PeakMiB = usage.PeakMiB;
+    run.CpuMs = usage.CpuMs;
+    return run;
+}
+
+class TX11Watch {
+public:
+    TX11Watch()
+    {
+        connection_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection_))
+            Fail("cannot connect to the X display");
+        const xcb_query_extension_reply_t* damage
+            = xcb_get_extension_data(connection_, &xcb_damage_id);
+        if (!damage || !damage->present)
+            Fail("the X server has no DAMAGE extension");
+        damageEvent_ = damage->first_event + XCB_DAMAGE_NOTIFY;
+        std::free(xcb_damage_query_version_reply(
+            connection_, xcb_damage_query_version(connection_, 1, 1), nullptr));
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        pidAtom_ = Atom("_NET_WM_PID");
+        xcb_flush(connection_);
+    }
+    ~TX11Watch() { xcb_disconnect(connection_); }
+    TX11Watch(const TX11Watch&) = delete;
+    TX11Watch& operator=(const TX11Watch&) = delete;
+
+    TRun Run(const TProgram& program, int settleMs)
+    {
+        Drain();
+        windows_.clear();
+        const auto start = Clock::now();
+        const pid_t pid = Start(program, { { "QT_QPA_PLATFORM", "xcb" } }, -1);
+        const int exited = PidFd(pid);
+        if (exited < 0)
+            Fail("pidfd_open");
+
+        TRun run;
+        bool framed = false;
+        while (!framed) {
+            pollfd watch[2]
+                = { { xcb_get_file_descriptor(connection_), POLLIN, 0 }, { exited, POLLIN, 0 } };
+            if (poll(watch, 2, TimeoutMs) <= 0 || (watch[1].revents & POLLIN)) {
+                close(exited);
+                Died(program, pid);
+            }
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                framed = framed || Handle(*event, pid, start, run);
+                std::free(event);
+            }
+            if (xcb_connection_has_error(connection_))
+                Fail("lost the X display");
+        }
+        close(exited);
+        const TUsage usage = Finish(pid, settleMs);
+        run.PeakMiB = usage.PeakMiB;
+        run.CpuMs = usage.CpuMs;
+        for (const auto& [window, watched] : windows_)
+            xcb_damage_destroy(connection_, watched.Damage);
+        xcb_flush(connection_);
+        return run;
+    }
+
+private:
+    struct TWatched {
+        xcb_damage_damage_t Damage = 0;
+        std::optional<bool> Ours;
+    };
+
+    xcb_atom_t Atom(const char* name)
+    {
+        auto* reply = xcb_intern_atom_reply(connection_,
+            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    bool OwnedBy(xcb_window_t window, pid_t pid)
+    {
+        auto* reply = xcb_get_property_reply(connection_,
+            xcb_get_property(connection_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        bool owned = false;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, xcb_get_property_value(reply), sizeof value);
+            owned = value == static_cast<std::uint32_t>(pid);
+        }
+        std::free(reply);
+        return owned;
+    }
+
+    // True at the first frame.
+    bool Handle(const xcb_generic_event_t& event, pid_t pid, Clock::time_point start, TRun& run)
+    {
+        const auto type = static_cast<std::uint8_t>(event.response_type & ~0x80);
+        if (type == XCB_CREATE_NOTIFY) {
+            const auto& created = reinterpret_cast<const xcb_create_notify_event_t&>(event);
+            if (created.parent != root_)
+                return false;
+            TWatched watched;
+            watched.Damage = xcb_generate_id(connection_);
+            // Fails harmlessly for input-only windows: the error is read and dropped.
+            xcb_damage_create(
+                connection_, watched.Damage, created.window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+            const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(connection_, created.window, XCB_CW_EVENT_MASK, &mask);
+            xcb_flush(connection_);
+            windows_[created.window] = watched;
+        } else if (type == XCB_MAP_NOTIFY) {
+            const auto& mapped = reinterpret_cast<const xcb_map_notify_event_t&>(event);
+            const auto found = windows_.find(mapped.window);
+            if (!run.MapMs && found != windows_.end() && mapped.event == mapped.window
+                && OwnedBy(mapped.window, pid))
+                run.MapMs = MsSince(start);
+        } else if (type == damageEvent_) {
+            const double at = MsSince(start);
+            const auto& damaged = reinterpret_cast<const xcb_damage_notify_event_t&>(event);
+            const auto found = windows_.find(damaged.drawable);
+            if (found == windows_.end())
+                return false;
+            if (!found->second.Ours)
+                found->second.Ours = OwnedBy(damaged.drawable, pid);
+            if (*found->second.Ours) {
+                run.FrameMs = at;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Drain()
+    {
+        xcb_flush(connection_);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_))
+            std::free(event);
+    }
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = 0;
+    xcb_atom_t pidAtom_ = 0;
+    std::uint8_t damageEvent_ = 0;
+    std::map<xcb_window_t, TWatched> windows_;
+};
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void Usage()
+{
+    std::fprintf(stderr,
+        "usage: startup_probe [--runs N] [--settle MS] [--no-header] --x11|--offscreen "
+        "NAME=PROGRAM ...\n");
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    int runs = 11;
+    int settleMs = 300;
+    bool header = true;
+    std::string mode;
+    std::vector<TProgram> programs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (argument == "--settle" && i + 1 < argc)
+            settleMs = std::max(0, std::atoi(argv[++i]));
+        else if (argument == "--no-header")
+            header = false;
+        else if (argument == "--x11" || argument == "--offscreen")
+            mode = argument.substr(2);
+        else if (const auto equals = argument.find('='); equals != std::string::npos && equals > 0)
+            programs.push_back(
+                { argument.substr(0, equals), argument.substr(equals + 1), {}, {}, {}, {} });
+        else
+            Usage();
+    }
+    if (mode.empty() || programs.empty())
+        Usage();
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::optional<TX11Watch> x11;
+    if (mode == "x11")
+        x11.emplace();
+    const auto once = [&](const TProgram& program) {
+        return x11 ? x11->Run(program, settleMs) : RunOffscreen(program, settleMs);
+    };
+
+    // One unrecorded start of each warms the page cache and the font cache.
+    for (const TProgram& program : programs)
+        once(program);
+    for (int run = 0; run < runs; ++run) {
+        for (TProgram& program : programs) {
+            const TRun result = once(program);
+            program.FrameMs.push_back(result.FrameMs);
+            if (result.MapMs)
+                program.MapMs.push_back(*result.MapMs);
+            program.PeakMiB.push_back(result.PeakMiB);
+            program.CpuMs.push_back(result.CpuMs);
+        }
+    }
+
+    const TProgram& floor = programs.back();
+    const double floorFrame = Median(floor.FrameMs);
+    const double floorPeak = Median(floor.PeakMiB);
+    if (header) {
+        std::printf("%-30s", "figure");
+        for (const TProgram& program : programs)
+            std::printf(" %12s", program.Name.c_str());
+        std::printf(" %8s\n", "ratio");
+    }
+    const auto row = [&](const char* figure, auto value, double floorValue) {
+        std::printf("%-30s", figure);
+        for (const TProgram& program : programs)
+            std::printf(" %12.2f", value(program));
+        std::printf(" %8.3f\n", floorValue > 0 ? value(programs.front()) / floorValue : 0.0);
+    };
+    char frameLabel[64], peakLabel[64];
+    std::snprintf(frameLabel, sizeof frameLabel, "%s first frame (ms)", mode.c_str());
+    std::snprintf(peakLabel, sizeof peakLabel, "%s peak RSS (MiB)", mode.c_str());
+    row(
+        frameLabel, [](const TProgram& p) { return Median(p.FrameMs); }, floorFrame);
+    if (x11) {
+        const double floorMap = Median(floor.MapMs);
+        row(
+            "x11 window mapped (ms)", [](const TProgram& p) { return Median(p.MapMs); }, floorMap);
+    }
+    row(
+        peakLabel, [](const TProgram& p) { return Median(p.PeakMiB); }, floorPeak);
+    char cpuLabel[64];
+    std::snprintf(cpuLabel, sizeof cpuLabel, "%s CPU time, whole run (ms)", mode.c_str());
+    row(
+        cpuLabel, [](const TProgram& p) { return Median(p.CpuMs); }, Median(floor.CpuMs));
+    return 0;
+}
