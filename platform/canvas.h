@@ -7,7 +7,8 @@
 // covers the client area less the child controls and is given back once the
 // current event has been handled; inside a paint it is the paint's own, clipped
 // to the area being repainted less the labels.
-// Leaves out: text, lines, ellipses, pixels, copy modes other than pmCopy.
+// Leaves out: text, lines, ellipses, pixels, dashed pens, copy modes other
+// than pmCopy.
 
 #include "graphics.h"
 

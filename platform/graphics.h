@@ -21,8 +21,10 @@ struct TPoint {
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
-enum class TPenStyle { psSolid, psDash, psDot, psClear };
-enum class TPenMode { pmCopy, pmNot, pmXor };
+// Only what the program draws with: solid or no outlines, copied onto the
+// surface, solid or no fills.
+enum class TPenStyle { psSolid, psClear };
+enum class TPenMode { pmCopy };
 enum class TBrushStyle { bsSolid, bsClear };
 
 using enum TPenStyle;
