@@ -8,6 +8,8 @@
 void TCanvas::Polygon(std::span<const TPoint> points)
 {
     QPainter& painter = source_.DeviceContext();
+    if (!painter.isActive())
+        return; // a client area of no pixels: nothing to draw on
     QPolygon polygon;
     polygon.reserve(static_cast<qsizetype>(points.size()));
     for (const TPoint& point : points)
