@@ -55,6 +55,9 @@ class Window:
             stop_process(owner)
 
     # what assistive tools see
+    def app_nodes(self):
+        return atspi.nodes(self.app)
+
     def node(self, role, name=None):
         return atspi.one(self.app, role, name)
 

@@ -301,9 +301,12 @@ class Program:
         if self.process.poll() is not None:
             raise AssertionError(f"the program ended at start-up with exit code "
                                  f"{self.process.returncode}: {self.stderr()}")
-        r = self.desktop.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid),
+        r = self.desktop.run(["xdotool", "search", "--pid", str(self.pid),
                               "--class", "^Triangle$"], check=False)
         windows = [int(w) for w in r.stdout.split()]
+        # The one the window manager has framed; the program's other windows
+        # (group leader, selection owner) are never shown. A window started
+        # minimised is framed but not on the screen.
         for window in windows:
             if self.desktop.frame_extents(window):
                 return window

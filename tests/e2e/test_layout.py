@@ -1,0 +1,133 @@
+"""The window at other sizes, densities and window manager requests."""
+
+import pytest
+
+from conftest import DESIGN, DESIGN_OUTER, Window
+from desktop import SCREEN, Desktop, Program, stop_process, wait_for
+from picture import corners, triangle_problems
+
+NORMAL = (416, 202)  # the window's inside at the designed outer size under openbox
+
+
+def scroll_bars(triangle):
+    """The scroll bars on show: 'horizontal', 'vertical'."""
+    bars = set()
+    for node in triangle.app_nodes():
+        if node.role == "scroll bar" and node.has("showing"):
+            _, _, width, height = node.extents
+            bars.add("horizontal" if width > height else "vertical")
+    return bars
+
+
+def resize(triangle, desktop, width, height):
+    desktop.xdotool("windowsize", triangle.window, width, height)
+    wait_for(lambda: desktop.geometry(triangle.window)[2:] == (width, height),
+             what=f"the window at {width} x {height}")
+
+
+# The client area is the window's inside less the menu bar (21 pixels here);
+# its right and bottom edges must reach the controls' extent, 363 x 120.
+@pytest.mark.parametrize("width, height, bars", [
+    (362, 202, {"horizontal"}),
+    (363, 202, set()),
+    (416, 140, {"vertical"}),
+    (416, 141, set()),
+    (300, 120, {"horizontal", "vertical"}),
+], ids=["narrow", "just-wide-enough", "low", "just-high-enough", "small"])
+def test_scroll_bars_come_when_the_controls_do_not_fit_and_go_again(
+        triangle, desktop, width, height, bars):
+    menu_height = triangle.node("menu bar").extents[3]
+    assert menu_height == 21, "the table's sizes assume a menu bar of 21 pixels"
+    resize(triangle, desktop, width, height)
+    wait_for(lambda: scroll_bars(triangle) == bars,
+             what=f"scroll bars {bars} (there are {scroll_bars(triangle)})")
+    resize(triangle, desktop, *NORMAL)
+    wait_for(lambda: not scroll_bars(triangle), what="the scroll bars to go")
+
+
+@pytest.fixture
+def dense_screen(desktop):
+    """The desktop says 120 pixels per inch to programs that start from now on."""
+    saved = desktop.run(["xrdb", "-query"]).stdout
+    desktop.run(["xrdb", "-merge"], input="Xft.dpi: 120\n")
+    yield
+    if saved.strip():
+        desktop.run(["xrdb", "-load"], input=saved)
+    else:
+        desktop.run(["xrdb", "-remove"])
+
+
+def test_at_120_dpi_the_outer_frame_stays_and_the_controls_grow(desktop, dense_screen):
+    window = Window(desktop)
+    try:
+        window.dpi = 120
+        assert desktop.outer_geometry(window.window) == DESIGN_OUTER
+        client = window.client()
+        for (role, name), design in DESIGN.items():
+            node = window.node(role, name)
+            expected = [client[0] + window.scaled(design[0]), client[1] + window.scaled(design[1])]
+            expected += [window.scaled(v) for v in design[2:]]
+            got = list(node.extents[:len(expected)])
+            assert all(abs(g - e) <= 1 for g, e in zip(got, expected)), (role, name, got, expected)
+        # The text is larger too: the labels take the height of their font.
+        assert window.node("label", "A").extents[3] >= 18
+        # Typing still goes into box A first.
+        desktop.type("7")
+        window.wait_box("A", "7")
+    finally:
+        window.close()
+
+
+@pytest.mark.parametrize("rule, check", [
+    ("<maximized>yes</maximized>", "maximised"),
+    ("<iconic>yes</iconic>", "minimised"),
+])
+def test_a_start_state_from_the_window_managers_rules_is_honoured(rule, check):
+    """openbox asks for the state by its rules for the window class Triangle."""
+    own = Desktop(f'<application class="Triangle">{rule}</application>')
+    program = None
+    try:
+        own.set_clipboard("someone else's")
+        program = Program(own)
+        window = program.window
+
+        def state():
+            return own.xprop(window, "_NET_WM_STATE", "WM_STATE")
+
+        if check == "maximised":
+            wait_for(lambda: "_NET_WM_STATE_MAXIMIZED_VERT" in state()
+                     and "_NET_WM_STATE_MAXIMIZED_HORZ" in state()
+                     and own.outer_geometry(window) == (0, 0, *SCREEN),
+                     what="the window to be maximised on the whole screen")
+        else:
+            wait_for(lambda: "Iconic" in state() and "_NET_WM_STATE_HIDDEN" in state(),
+                     what="the window to be minimised")
+            own.xdotool("windowactivate", window)
+            # openbox animates the restore: poll for the end of it.
+            wait_for(lambda: "Normal" in state() and own.outer_geometry(window) == DESIGN_OUTER,
+                     what="the window to be restored at its designed place")
+        program.wait_active()
+
+        # The first activation put the focus into box A: the sides typed from
+        # now on are computed and copied.
+        own.type("3")
+        own.key("Tab")
+        own.type("4")
+        own.key("Tab")
+        own.type("5")
+        own.key("Tab", "Return", "ctrl+r")
+        wait_for(lambda: own.clipboard() == "Scalene", what="the verdict on the clipboard")
+
+        # Still in the state asked for, and the triangle at the bottom centre of
+        # the window's inside, the client area's bottom.
+        x, y, width, height = own.geometry(window)
+        if check == "maximised":
+            assert "_NET_WM_STATE_MAXIMIZED_VERT" in state()
+            assert own.outer_geometry(window) == (0, 0, *SCREEN)
+        image = own.screenshot(x, y, width, height)
+        triangle = corners(3, 4, 5, width, height)
+        assert not triangle_problems(image, triangle, image[2, height - 10])
+    finally:
+        if program:
+            stop_process(program.process)
+        own.stop()
