@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QWindow>
+#include <utility>
 
 TClientArea::TClientArea(TForm& form, QWidget* parent)
     : QAbstractScrollArea(parent)
@@ -55,6 +56,7 @@ QPainter& TClientArea::ImmediatePainter()
             clip -= widget->geometry();
     }
     immediate_.setClipRegion(clip);
+    immediateArea_ = clip;
     AfterCurrentEvent([this] { EndImmediateDrawing(); });
     return immediate_;
 }
@@ -65,7 +67,9 @@ void TClientArea::EndImmediateDrawing()
         return;
     immediate_.end();
     // Shown at once; the paint this asks for repaints nothing that is valid.
-    viewport()->repaint();
+    // Only the area the drawing could reach is shown again: the child windows
+    // were clipped out of it and look as they did, so they are not repainted.
+    viewport()->repaint(std::exchange(immediateArea_, QRegion()));
 }
 
 bool TClientArea::viewportEvent(QEvent* event)

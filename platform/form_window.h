@@ -47,6 +47,9 @@ private:
     QRegion invalid_;
     QSize extent_;
     QPainter immediate_;
+    // Where drawing outside a paint can land: the client area less the child
+    // windows.
+    QRegion immediateArea_;
 };
 
 // The top-level window. Uncovered areas become invalid: the desktop would
