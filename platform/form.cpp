@@ -128,9 +128,13 @@ void TForm::RepaintSurface(QPainter& painter, const QRegion& area)
     QRegion labelArea;
     for (const TControl* control : controls_) {
         if (const auto* label = dynamic_cast<const TLabel*>(control)) {
-            labels.push_back(label);
             const TRect& r = label->BoundsRect();
-            labelArea += QRect(r.Left - offset.X, r.Top - offset.Y, r.Width, r.Height);
+            const QRect rect(r.Left - offset.X, r.Top - offset.Y, r.Width, r.Height);
+            labelArea += rect;
+            // A label outside the area would be clipped away whole, after its
+            // text had been laid out: most of what a small repaint costs.
+            if (area.intersects(rect))
+                labels.push_back(label);
         }
     }
 
