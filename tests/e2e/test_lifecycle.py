@@ -15,6 +15,12 @@ def close_with_wmctrl(program, desktop):
     desktop.run(["wmctrl", "-i", "-c", hex(program.window)])
 
 
+def destroy_with_xdotool_windowclose(program, desktop):
+    # Debian 12's xdotool (3.20160805) destroys the window here instead of
+    # asking the window manager to close it.
+    desktop.xdotool("windowclose", program.window)
+
+
 def close_with_alt_f4(program, desktop):
     program.wait_active()
     desktop.key("alt+F4")
@@ -30,13 +36,20 @@ def hang_up(program, desktop):
     program.process.send_signal(signal.SIGHUP)
 
 
-@pytest.mark.parametrize("close", [close_with_wmctrl, close_with_alt_f4, terminate, hang_up],
-                         ids=lambda close: close.__name__)
+WINDOW_DESTROYED = pytest.mark.xfail(
+    strict=True, raises=subprocess.TimeoutExpired,
+    reason="the program keeps running without a window when another client destroys it")
+
+
+@pytest.mark.parametrize("close", [
+    close_with_wmctrl, close_with_alt_f4, terminate, hang_up,
+    pytest.param(destroy_with_xdotool_windowclose, marks=WINDOW_DESTROYED),
+], ids=lambda close: close.__name__)
 def test_closing_ends_the_program_with_exit_code_0(desktop, close):
     program = Program(desktop)
     try:
         close(program, desktop)
-        assert program.wait_exit(timeout=10) == 0
+        assert program.wait_exit(timeout=5) == 0
         assert program.stderr() == ""
     finally:
         program.stop()

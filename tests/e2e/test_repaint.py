@@ -18,13 +18,11 @@ def test_a_rejected_triple_leaves_the_old_drawing_until_a_repaint(triangle, desk
     first = drawn(triangle)
     triangle.wait_triangle(first)
 
-    # Entering box A empties the verdict and repaints: the triangle stays.
-    triangle.click("text", "A")
+    # Entering the boxes repaints the window (and empties the verdict): the
+    # triangle stays, since it is still the one shown.
+    triangle.fill("0", "4", "5")
     triangle.wait_verdict("")
     triangle.wait_triangle(first)
-    desktop.key("ctrl+a")
-    desktop.type("0")
-    triangle.wait_box("A", "0")
 
     triangle.click("push button", "Compute")
     triangle.wait_verdict("A out of Range")
