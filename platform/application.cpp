@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QIconEngine>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 #include <utility>
 
@@ -90,6 +92,67 @@ void PrepareQtEnvironment()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+// The main icon, read from its file only when something first asks for it.
+// Finding out what kind of image a file without a suffix holds costs Qt a
+// look through the MIME database, and an SVG brings in its plugin and
+// library; offscreen nothing ever asks, and on X the window asks as it is
+// created. Every question goes to the icon that Qt itself makes from the
+// file, so what is shown is the same.
+class TIconOnFirstUse : public QIconEngine {
+public:
+    explicit TIconOnFirstUse(QString fileName)
+        : fileName_(std::move(fileName))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(
+        const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Icon().pixmap(size / scale, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().availableSizes(mode, state);
+    }
+    void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().addPixmap(pixmap, mode, state);
+    }
+    void addFile(
+        const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().addFile(fileName, size, mode, state);
+    }
+    QString iconName() override { return Icon().name(); }
+    bool isNull() override { return Icon().isNull(); }
+    QIconEngine* clone() const override { return new TIconOnFirstUse(*this); }
+
+private:
+    TIconOnFirstUse(const TIconOnFirstUse&) = default;
+
+    QIcon& Icon()
+    {
+        if (!icon_)
+            icon_ = QIcon(fileName_);
+        return *icon_;
+    }
+
+    QString fileName_;
+    std::optional<QIcon> icon_;
+};
+
 int terminationPipe[2] = { -1, -1 };
 
 void OnTerminationSignal(int)
@@ -151,7 +214,7 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     if (QFile::exists(QStringLiteral(":/MAINICON")))
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+        QApplication::setWindowIcon(QIcon(new TIconOnFirstUse(QStringLiteral(":/MAINICON"))));
 
     if (terminationPipe[0] >= 0 || pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
