@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -66,14 +67,17 @@ std::optional<QMargins> AskFrameExtents(QWindow& window)
     xcb_flush(connection);
 
     // The answer is a property on the window; a manager that ignores the request
-    // costs the start-up a fifth of a second at most.
+    // costs the start-up a fifth of a second at most. One that answers does so
+    // within a millisecond or so, so the first looks come soon after another.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    auto pause = std::chrono::microseconds(100);
     do {
         std::uint32_t sides[4]; // left, right, top, bottom
         if (ReadCardinals(connection, id, extents, XCB_ATOM_CARDINAL, sides))
             return QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]),
                 static_cast<int>(sides[1]), static_cast<int>(sides[3]));
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(2000));
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;
 }
