@@ -40,12 +40,16 @@ def test_a_rejected_triple_leaves_the_old_drawing_until_a_repaint(triangle, desk
 
 
 def test_clear_empties_everything_and_copy_then_gives_an_empty_text(triangle, desktop):
+    empty_width = triangle.verdict_node().extents[2]
     triangle.compute(*SIDES, "Scalene")
     first = drawn(triangle)
     triangle.wait_triangle(first)
+    # The verdict label grows to the right with its text.
+    assert triangle.verdict_node().extents[2] > 4 * empty_width
 
     triangle.click("push button", "Clear")
     triangle.wait_verdict("")
+    assert triangle.verdict_node().extents[2] == empty_width
     for letter in "ABC":
         triangle.wait_box(letter, "")
     triangle.wait_plain(around(first, triangle.shot()))
@@ -122,3 +126,19 @@ def test_the_last_triangle_is_drawn_again_at_the_bottom_centre(triangle, desktop
     if old[3] <= new[1] or old[2] <= new[0]:  # apart: the old place is empty again
         triangle.wait_plain(old)
     assert triangle.verdict() == "Scalene"
+
+
+# Entering box A or C empties the verdict, entering B keeps it; each repaints
+# the window, which draws the shown triangle again. Copy takes what the label
+# shows.
+@pytest.mark.parametrize("box, verdict", [("A", ""), ("B", "Scalene"), ("C", "")])
+def test_entering_a_box_after_an_accepted_triple(triangle, desktop, box, verdict):
+    triangle.compute(*SIDES, "Scalene")
+    first = drawn(triangle)
+    triangle.click("text", box)
+    triangle.wait_focus("text", box)
+    triangle.wait_verdict(verdict)
+    triangle.wait_triangle(first)
+    triangle.set_clipboard("someone else's")
+    desktop.key("ctrl+r")
+    triangle.wait_clipboard(verdict)
