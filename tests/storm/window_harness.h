@@ -1,0 +1,262 @@
+#pragma once
+
+// What the storm and the fault tests share: the program's own start-up with
+// error boxes recorded, a way to let pending events and paints run, and
+// checks of the client area's retained pixels against the oracle.
+
+#include "application.h"
+#include "side_oracle.h"
+#include "triangle.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QRegion>
+#include <QScrollBar>
+#include <QWidget>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+struct TRecordedError {
+    std::string Title;
+    std::string Text;
+};
+
+inline std::vector<TRecordedError>& RecordedErrors()
+{
+    static std::vector<TRecordedError> errors;
+    return errors;
+}
+
+// Error boxes would block a test; they are kept for it to look at instead.
+inline void RecordErrorBoxes()
+{
+    TApplication::SetErrorDisplay([](const std::string& title, const std::string& text) {
+        RecordedErrors().push_back({ title, text });
+    });
+}
+
+// Lets queued events and the paints they ask for run.
+inline void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+inline QAbstractScrollArea* ClientArea(const TForm& form)
+{
+    return qobject_cast<QAbstractScrollArea*>(form.ClientWidget()->parentWidget());
+}
+
+inline QLineEdit* LineEdit(const TEdit* box) { return qobject_cast<QLineEdit*>(box->Widget()); }
+
+// Shows the window and makes it the active one, as the desktop does on start.
+inline bool ShowAndActivate(TForm& form)
+{
+    form.Show();
+    QMainWindow* window = form.Window();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    for (int i = 0; i < 100 && QApplication::activeWindow() != window; ++i)
+        Settle();
+    Settle();
+    return QApplication::activeWindow() == window;
+}
+
+// Marks the whole client area invalid and lets the repaint run.
+inline void RepaintAll(TForm& form)
+{
+    form.Invalidate();
+    form.ClientWidget()->repaint();
+    Settle();
+}
+
+// The labels' rectangles in the client area as it is scrolled now: the form
+// paints them, so anything may show there.
+inline QRegion LabelArea(const TFormTriangle& form)
+{
+    const QAbstractScrollArea* area = ClientArea(form);
+    const QPoint offset(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+    QRegion labels;
+    for (const TLabel* label : { form.LabelA, form.LabelB, form.LabelC, form.LabelResult }) {
+        const TRect& r = label->BoundsRect();
+        labels += QRect(r.Left, r.Top, r.Width, r.Height).translated(-offset);
+    }
+    return labels;
+}
+
+// The child windows' rectangles: a drawing outside a paint leaves them out.
+inline QRegion ChildArea(const TFormTriangle& form)
+{
+    QRegion children;
+    for (const TEdit* box : { form.EditBoxA, form.EditBoxB, form.EditBoxC })
+        children += box->Widget()->geometry();
+    for (const TButton* button : { form.ButtonCompute, form.ButtonClear })
+        children += button->Widget()->geometry();
+    return children;
+}
+
+// The part of the client area that the window shows: a window made smaller
+// than its menu bar and frame allow hides its client area without shrinking it.
+inline QRegion VisibleArea(const TForm& form)
+{
+    return form.ClientWidget()->visibleRegion() & QRect(QPoint(), form.Surface().size());
+}
+
+inline constexpr QRgb Black = 0xFF000000;
+inline constexpr QRgb White = 0xFFFFFFFF;
+
+inline bool NearColour(const QImage& image, std::int64_t x, std::int64_t y, QRgb colour)
+{
+    for (std::int64_t dy = -1; dy <= 1; ++dy)
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            const std::int64_t px = x + dx, py = y + dy;
+            if (px >= 0 && py >= 0 && px < image.width() && py < image.height()
+                && image.pixel(static_cast<int>(px), static_cast<int>(py)) == colour)
+                return true;
+        }
+    return false;
+}
+
+// Where a triangle with these corners has an inside that the two-pixel outline
+// cannot reach: its incentre, when the incircle is wide enough.
+inline std::optional<QPoint> DeepInside(const std::array<oracle::TCorner, 3>& p)
+{
+    const auto length = [](const oracle::TCorner& u, const oracle::TCorner& v) {
+        return std::hypot(static_cast<double>(u.X - v.X), static_cast<double>(u.Y - v.Y));
+    };
+    const double a = length(p[1], p[2]), b = length(p[0], p[2]), c = length(p[0], p[1]);
+    const double perimeter = a + b + c;
+    const double twiceArea = std::abs(static_cast<double>(
+        (p[1].X - p[0].X) * (p[2].Y - p[0].Y) - (p[2].X - p[0].X) * (p[1].Y - p[0].Y)));
+    if (perimeter <= 0 || twiceArea / perimeter < 3.0)
+        return std::nullopt;
+    const double x = (a * static_cast<double>(p[0].X) + b * static_cast<double>(p[1].X)
+                         + c * static_cast<double>(p[2].X))
+        / perimeter;
+    const double y = (a * static_cast<double>(p[0].Y) + b * static_cast<double>(p[1].Y)
+                         + c * static_cast<double>(p[2].Y))
+        / perimeter;
+    return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+}
+
+// After a full repaint: the triangle of the stored sides when one is shown,
+// nothing otherwise. Outside the labels and the triangle's own box nothing is
+// black or white and everything has one colour, the window's; the corners are
+// black and a deep enough inside is white. Returns what is wrong, or nothing.
+inline std::string CheckRepaintedSurface(
+    const TFormTriangle& form, bool shown, const std::array<oracle::TCorner, 3>& corners)
+{
+    const QImage& surface = form.Surface();
+    if (surface.isNull())
+        return {};
+    const QRegion labels = LabelArea(form);
+    QRect box;
+    if (shown) {
+        std::int64_t left = corners[0].X, right = corners[0].X, top = corners[0].Y,
+                     bottom = corners[0].Y;
+        for (const auto& p : corners) {
+            left = std::min(left, p.X);
+            right = std::max(right, p.X);
+            top = std::min(top, p.Y);
+            bottom = std::max(bottom, p.Y);
+        }
+        box = QRect(QPoint(static_cast<int>(left - 2), static_cast<int>(top - 2)),
+            QPoint(static_cast<int>(right + 2), static_cast<int>(bottom + 2)));
+    }
+
+    // What the window does not show is not painted; it stays due for painting.
+    const QRegion visible = VisibleArea(form);
+    // Millions of pixels after every action: the inner loop is kept plain.
+    bool faceKnown = false;
+    QRgb face = 0;
+    for (const QRect& part : visible) {
+        const int left = part.left(), right = part.right();
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(surface.constScanLine(y));
+            for (int x = left; x <= right; ++x) {
+                const QRgb pixel = row[x];
+                if (pixel == face && faceKnown)
+                    continue;
+                if (box.contains(x, y) || labels.contains(QPoint(x, y)))
+                    continue;
+                const std::string where = "pixel (" + std::to_string(x) + ", " + std::to_string(y)
+                    + ") of the " + std::to_string(surface.width()) + " x "
+                    + std::to_string(surface.height()) + " client area";
+                if (pixel == Black || pixel == White)
+                    return where + " is " + (pixel == Black ? "black" : "white")
+                        + (shown ? " outside the shown triangle" : " while no triangle is shown");
+                if (faceKnown)
+                    return where + " has colour " + QString::number(pixel, 16).toStdString()
+                        + ", not the window's " + QString::number(face, 16).toStdString();
+                face = pixel;
+                faceKnown = true;
+            }
+        }
+    }
+    if (!shown)
+        return {};
+
+    const char* names[] = { "left corner", "right corner", "apex" };
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const auto& p = corners[i];
+        const QPoint at(static_cast<int>(p.X), static_cast<int>(p.Y));
+        if (p.X == at.x() && p.Y == at.y() && visible.contains(at) && !labels.contains(at)
+            && !NearColour(surface, p.X, p.Y, Black))
+            return std::string("the ") + names[i] + " (" + std::to_string(p.X) + ", "
+                + std::to_string(p.Y) + ") is not black after a repaint";
+    }
+    // The outline is two pixels wide: along the base, on the bottom row and the
+    // one above it.
+    if (const std::int64_t baseLength = corners[1].X - corners[0].X; baseLength >= 4) {
+        const QPoint middle(
+            static_cast<int>(corners[0].X + baseLength / 2), static_cast<int>(corners[0].Y));
+        for (const QPoint p : { middle, middle - QPoint(0, 1) }) {
+            if (visible.contains(p) && !labels.contains(p) && surface.pixel(p) != Black)
+                return "the base's outline at (" + std::to_string(p.x()) + ", "
+                    + std::to_string(p.y()) + ") is not black: the outline is not two pixels wide";
+        }
+    }
+    if (const auto inside = DeepInside(corners);
+        inside && visible.contains(*inside) && !labels.contains(*inside)) {
+        if (surface.pixel(*inside) != White)
+            return "the inside at (" + std::to_string(inside->x()) + ", "
+                + std::to_string(inside->y()) + ") is not white after a repaint";
+    }
+    return {};
+}
+
+// Right after a Compute that accepted its triple: the new corners show at once
+// wherever the drawing may land (not under a child window, not in a label,
+// which the caption change repaints).
+inline std::string CheckDrawnAtOnce(
+    const TFormTriangle& form, const std::array<oracle::TCorner, 3>& corners)
+{
+    const QImage& surface = form.Surface();
+    if (surface.isNull())
+        return {};
+    // A corner pixel may be reached by the outline from a spot that is hidden;
+    // look only where its whole neighbourhood is open to the drawing.
+    const QRegion closed = LabelArea(form) + ChildArea(form);
+    const char* names[] = { "left corner", "right corner", "apex" };
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const auto& p = corners[i];
+        const QRect around(static_cast<int>(p.X) - 2, static_cast<int>(p.Y) - 2, 5, 5);
+        if (!(QRegion(around) - VisibleArea(form)).isEmpty() || closed.intersects(around))
+            continue;
+        if (!NearColour(surface, p.X, p.Y, Black))
+            return std::string("the ") + names[i] + " (" + std::to_string(p.X) + ", "
+                + std::to_string(p.Y) + ") did not show at once after Compute";
+    }
+    return {};
+}
+
+} // namespace harness
