@@ -12,9 +12,11 @@
 // - --offscreen: the program runs with QT_QPA_PLATFORM=offscreen and
 //   STARTUP_PROBE_FD naming the write end of a pipe; the first frame is the
 //   byte that the benchmark's first-frame hook writes there (first_frame_hook).
-// The clock starts just before fork. After the first frame the program is left
-// to settle, then killed; its peak resident memory is wait4's ru_maxrss, over
-// the whole life of the process.
+// The clock starts just before fork. At the first frame the processor time of
+// the program's threads so far is read from /proc/PID/task/*/schedstat. Then
+// the program is left to settle, and killed; its peak resident memory is
+// wait4's ru_maxrss, over the whole life of the process, and so is the CPU
+// time of the whole run (user and system).
 //
 // The first program is the one measured; the last one is the floor, against
 // which the table's ratios are taken.
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <optional>
@@ -51,10 +54,12 @@ struct TProgram {
     std::vector<double> MapMs;
     std::vector<double> PeakMiB;
     std::vector<double> CpuMs;
+    std::vector<double> FrameCpuMs;
 };
 
 struct TRun {
     double FrameMs = 0;
+    double FrameCpuMs = 0;
     std::optional<double> MapMs;
     double PeakMiB = 0;
     double CpuMs = 0;
@@ -74,6 +79,30 @@ struct TUsage {
 double MsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The processor time that all threads of a process have had so far, from the
+// scheduler's own count in nanoseconds; less disturbed than the wall clock by
+// whatever else the machine runs at the time.
+double CpuMsSoFar(pid_t pid)
+{
+    double total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = opendir(tasks.c_str());
+    if (!folder)
+        return 0;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        if (FILE* stat = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r")) {
+            unsigned long long onCpu = 0;
+            if (std::fscanf(stat, "%llu", &onCpu) == 1)
+                total += static_cast<double>(onCpu) / 1e6;
+            std::fclose(stat);
+        }
+    }
+    closedir(folder);
+    return total;
 }
 
 int PidFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
@@ -148,6 +177,7 @@ TRun RunOffscreen(const TProgram& program, int settleMs)
     }
     TRun run;
     run.FrameMs = MsSince(start);
+    run.FrameCpuMs = CpuMsSoFar(pid);
     close(signal[0]);
     const TUsage usage = Finish(pid, settleMs);
     run.PeakMiB = usage.PeakMiB;
@@ -278,6 +308,7 @@ private:
                 found->second.Ours = OwnedBy(damaged.drawable, pid);
             if (*found->second.Ours) {
                 run.FrameMs = at;
+                run.FrameCpuMs = CpuMsSoFar(pid);
                 return true;
             }
         }
@@ -336,7 +367,7 @@ int main(int argc, char* argv[])
             mode = argument.substr(2);
         else if (const auto equals = argument.find('='); equals != std::string::npos && equals > 0)
             programs.push_back(
-                { argument.substr(0, equals), argument.substr(equals + 1), {}, {}, {}, {} });
+                { argument.substr(0, equals), argument.substr(equals + 1), {}, {}, {}, {}, {} });
         else
             Usage();
     }
@@ -362,6 +393,7 @@ int main(int argc, char* argv[])
                 program.MapMs.push_back(*result.MapMs);
             program.PeakMiB.push_back(result.PeakMiB);
             program.CpuMs.push_back(result.CpuMs);
+            program.FrameCpuMs.push_back(result.FrameCpuMs);
         }
     }
 
@@ -369,13 +401,13 @@ int main(int argc, char* argv[])
     const double floorFrame = Median(floor.FrameMs);
     const double floorPeak = Median(floor.PeakMiB);
     if (header) {
-        std::printf("%-30s", "figure");
+        std::printf("%-34s", "figure");
         for (const TProgram& program : programs)
             std::printf(" %12s", program.Name.c_str());
         std::printf(" %8s\n", "ratio");
     }
     const auto row = [&](const char* figure, auto value, double floorValue) {
-        std::printf("%-30s", figure);
+        std::printf("%-34s", figure);
         for (const TProgram& program : programs)
             std::printf(" %12.2f", value(program));
         std::printf(" %8.3f\n", floorValue > 0 ? value(programs.front()) / floorValue : 0.0);
@@ -385,6 +417,11 @@ int main(int argc, char* argv[])
     std::snprintf(peakLabel, sizeof peakLabel, "%s peak RSS (MiB)", mode.c_str());
     row(
         frameLabel, [](const TProgram& p) { return Median(p.FrameMs); }, floorFrame);
+    char frameCpuLabel[64];
+    std::snprintf(frameCpuLabel, sizeof frameCpuLabel, "%s CPU to first frame (ms)", mode.c_str());
+    row(
+        frameCpuLabel, [](const TProgram& p) { return Median(p.FrameCpuMs); },
+        Median(floor.FrameCpuMs));
     if (x11) {
         const double floorMap = Median(floor.MapMs);
         row(
