@@ -3,11 +3,16 @@
 #include "form.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QIconEngine>
+#include <QIconEnginePlugin>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPluginLoader>
 #include <QSocketNotifier>
 #include <cctype>
 #include <csignal>
@@ -92,12 +97,41 @@ void PrepareQtEnvironment()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+// An SVG file without a suffix, made into an icon by Qt's SVG icon engine
+// plugin straight away. QIcon would first look the file's bytes up in the MIME
+// database to learn the suffix that picks the same plugin; anything else, or
+// no such plugin, is left to QIcon.
+QIcon IconFromFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || !file.read(256).contains("<svg"))
+        return QIcon(fileName);
+    for (const QString& folder : QCoreApplication::libraryPaths()) {
+        const QDir engines(folder + QStringLiteral("/iconengines"));
+        for (const QString& name : engines.entryList(QDir::Files)) {
+            QPluginLoader loader(engines.filePath(name));
+            const QJsonArray keys = loader.metaData()
+                                        .value(QStringLiteral("MetaData"))
+                                        .toObject()
+                                        .value(QStringLiteral("Keys"))
+                                        .toArray();
+            if (!keys.contains(QStringLiteral("svg")))
+                continue;
+            if (auto* plugin = qobject_cast<QIconEnginePlugin*>(loader.instance())) {
+                if (QIconEngine* engine = plugin->create(fileName))
+                    return QIcon(engine);
+            }
+        }
+    }
+    return QIcon(fileName);
+}
+
 // The main icon, read from its file only when something first asks for it.
 // Finding out what kind of image a file without a suffix holds costs Qt a
 // look through the MIME database, and an SVG brings in its plugin and
 // library; offscreen nothing ever asks, and on X the window asks as it is
-// created. Every question goes to the icon that Qt itself makes from the
-// file, so what is shown is the same.
+// created. Every question goes to the icon made from the file as QIcon makes
+// it, so what is shown is the same.
 class TIconOnFirstUse : public QIconEngine {
 public:
     explicit TIconOnFirstUse(QString fileName)
@@ -145,7 +179,7 @@ private:
     QIcon& Icon()
     {
         if (!icon_)
-            icon_ = QIcon(fileName_);
+            icon_ = IconFromFile(fileName_);
         return *icon_;
     }
 
