@@ -22,6 +22,7 @@
 #include <optional>
 #include <unistd.h>
 #include <utility>
+#include <xcb/xcb.h>
 
 TApplication* Application = nullptr;
 
@@ -76,6 +77,23 @@ void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& m
     }
     if (startupWarning.empty())
         startupWarning = text;
+}
+
+// Once running, the program ends on its own only when the X server goes away.
+// Qt then warns, at times more than once, and exits; by way of Xlib, Xlib adds
+// lines of its own first. The user gets one line that says why, and exit code 1.
+QtMessageHandler qtMessages = nullptr;
+xcb_connection_t* x11Connection = nullptr;
+
+void RunningMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("The X11 connection broke"))
+        || (x11Connection && xcb_connection_has_error(x11Connection))) {
+        std::fprintf(stderr, "%s: lost the connection to its display %s\n", programName.c_str(),
+            qgetenv("DISPLAY").constData());
+        std::_Exit(1);
+    }
+    qtMessages(type, context, message);
 }
 
 bool NoDisplayAtAll()
@@ -216,10 +234,12 @@ TApplication::TApplication(int& argc, char** argv)
             programName.c_str());
         std::exit(1);
     }
-    const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
+    qtMessages = qInstallMessageHandler(StartupMessages);
     qt_->application = std::make_unique<TGuardedApplication>(argc, argv);
-    qInstallMessageHandler(previous);
     startupWarning.clear();
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        x11Connection = x11->connection();
+    qInstallMessageHandler(RunningMessages);
 
     // The title names the X11 window class; the desktop entry carries the same
     // name under the program's own domain, so Wayland matches window and entry.
