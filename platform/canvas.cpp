@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 
 void TCanvas::Polygon(std::span<const TPoint> points)
 {
@@ -23,4 +24,7 @@ void TCanvas::Polygon(std::span<const TPoint> points)
     painter.setBrush(Brush.Style == bsSolid ? QBrush(QtColor(Brush.Color)) : QBrush(Qt::NoBrush));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawPolygon(polygon);
+    // The outline reaches half the pen's width past the points.
+    const int reach = std::max(1, Pen.Width);
+    source_.Drawn(polygon.boundingRect().adjusted(-reach, -reach, reach, reach));
 }

@@ -15,12 +15,16 @@
 #include <span>
 
 class QPainter;
+class QRect;
 
 // Whatever can hand a canvas a device context: the form.
 class TDeviceContextSource {
 public:
     // Throws "Error creating window device context" when none can be had.
     virtual QPainter& DeviceContext() = 0;
+    // Told after each drawing on that context: a rectangle that holds every
+    // pixel the drawing may have changed.
+    virtual void Drawn(const QRect& bounds) = 0;
     virtual ~TDeviceContextSource() = default;
 };
 

@@ -116,6 +116,14 @@ QPainter& TForm::DeviceContext()
     return window_->client->ImmediatePainter();
 }
 
+void TForm::Drawn(const QRect& bounds)
+{
+    // A paint shows whatever it drew; a drawing outside one is shown by the
+    // client area once the current event is done.
+    if (!paintContext_)
+        window_->client->ImmediateDrawn(bounds);
+}
+
 void TForm::RepaintSurface(QPainter& painter, const QRegion& area)
 {
     const QColor background = QtColor(Color());

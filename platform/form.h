@@ -90,6 +90,7 @@ private:
     friend struct TFormWindow;
     friend class TClientArea;
     QPainter& DeviceContext() override;
+    void Drawn(const QRect& bounds) override;
     void RepaintSurface(QPainter& painter, const class QRegion& area);
     void FocusMovedTo(QWidget* widget);
     void FinishReading();

@@ -57,8 +57,15 @@ QPainter& TClientArea::ImmediatePainter()
     }
     immediate_.setClipRegion(clip);
     immediateArea_ = clip;
+    immediateDrawn_ = QRect();
     AfterCurrentEvent([this] { EndImmediateDrawing(); });
     return immediate_;
+}
+
+void TClientArea::ImmediateDrawn(const QRect& bounds)
+{
+    if (immediate_.isActive())
+        immediateDrawn_ |= bounds;
 }
 
 void TClientArea::EndImmediateDrawing()
@@ -67,9 +74,13 @@ void TClientArea::EndImmediateDrawing()
         return;
     immediate_.end();
     // Shown at once; the paint this asks for repaints nothing that is valid.
-    // Only the area the drawing could reach is shown again: the child windows
-    // were clipped out of it and look as they did, so they are not repainted.
-    viewport()->repaint(std::exchange(immediateArea_, QRegion()));
+    // Only where the drawings landed is shown again, and never the child
+    // windows, which were clipped out and look as they did: they are not
+    // repainted, and the pixels copied to the screen are few.
+    QRegion shown = std::exchange(immediateArea_, QRegion());
+    if (const QRect drawn = std::exchange(immediateDrawn_, QRect()); !drawn.isNull())
+        shown &= drawn;
+    viewport()->repaint(shown);
 }
 
 bool TClientArea::viewportEvent(QEvent* event)

@@ -27,6 +27,8 @@ public:
     // the child windows; given back at the end of the current event. Inactive
     // while the client area has no pixels.
     QPainter& ImmediatePainter();
+    // Where a drawing on that painter may have changed pixels.
+    void ImmediateDrawn(const QRect& bounds);
 
     // The window may be made as small as the user likes; the bars then scroll.
     QSize minimumSizeHint() const override { return { 0, 0 }; }
@@ -48,8 +50,9 @@ private:
     QSize extent_;
     QPainter immediate_;
     // Where drawing outside a paint can land: the client area less the child
-    // windows.
+    // windows; and where the drawings of this event did land, at most.
     QRegion immediateArea_;
+    QRect immediateDrawn_;
 };
 
 // The top-level window. Uncovered areas become invalid: the desktop would
