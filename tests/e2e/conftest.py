@@ -7,7 +7,6 @@ import pytest
 sys.path.insert(0, str(Path(__file__).parent))
 
 import atspi  # noqa: E402
-from desktop import ROOT as ROOT_DIR  # noqa: E402,F401
 from desktop import Desktop, Program, program_path, stop_process, wait_for  # noqa: E402
 from picture import plain_problems, triangle_problems  # noqa: E402
 
@@ -43,11 +42,15 @@ class Window:
         self.desktop = desktop
         self.clipboard_owners = []
         self.program = Program(desktop, extra_env)
-        self.window = self.program.window
-        self.program.wait_active()
-        self.app = atspi.application(self.program.pid)
-        wait_for(lambda: [n for n in atspi.nodes(self.app) if n.role == "text"],
-                 what="the edit boxes on the accessibility bus")
+        try:
+            self.window = self.program.window
+            self.program.wait_active()
+            self.app = atspi.application(self.program.pid)
+            wait_for(lambda: [n for n in atspi.nodes(self.app) if n.role == "text"],
+                     what="the edit boxes on the accessibility bus")
+        except BaseException:
+            self.close()
+            raise
 
     def close(self):
         self.program.stop()

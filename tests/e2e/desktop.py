@@ -295,7 +295,11 @@ class Program:
             self.process = subprocess.Popen([str(self.path)], env=env, cwd=desktop.dir,
                                             stdout=subprocess.DEVNULL, stderr=stderr)
         self.pid = self.process.pid
-        self.window = wait_for(self._find_window, what="the program's window to appear")
+        try:
+            self.window = wait_for(self._find_window, what="the program's window to appear")
+        except BaseException:
+            self.stop()
+            raise
 
     def _find_window(self):
         if self.process.poll() is not None:

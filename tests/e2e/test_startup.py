@@ -2,12 +2,13 @@
 
 import re
 
-from conftest import DESIGN, DESIGN_OUTER, ROOT_DIR
+from conftest import DESIGN, DESIGN_OUTER
+from desktop import ROOT
 
 
 def designed_title():
     """The title that the window description gives, with any build tag."""
-    description = (ROOT_DIR / "ui" / "TFORMTRIANGLE.form.in").read_text()
+    description = (ROOT / "ui" / "TFORMTRIANGLE.form.in").read_text()
     caption = re.search(r'^    Caption: "(.*)"$', description, re.M).group(1)
     return "^" + re.escape(caption).replace(re.escape("@TRIANGLE_BUILD_TAG@"), r"\S+") + "$"
 
