@@ -7,7 +7,7 @@ PROGRAM := $(BUILD)/ui/triangle
 
 SECONDS ?= 600
 
-.PHONY: all deps build build-asan run demo test test-unit test-asan test-fuzz fuzz bench \
+.PHONY: all deps build build-asan run demo test test-unit test-asan test-fuzz test-e2e fuzz bench \
 	package package-check clean
 
 all: build
@@ -35,7 +35,11 @@ run: build
 	$(MAKE) --no-print-directory demo; fi
 
 demo: build
-	@scripts/demo
+	@TRIANGLE_PROGRAM=$(PROGRAM) scripts/demo
+
+# The real program on a real X server, driven from outside.
+test-e2e: build
+	@TRIANGLE_PROGRAM=$(PROGRAM) scripts/e2e
 
 test-unit: build
 	@ctest --preset release
@@ -50,10 +54,11 @@ test-fuzz: deps
 fuzz: deps
 	@scripts/fuzz $(SECONDS)
 
-test: test-unit test-asan test-fuzz package-check
+test: test-unit test-asan test-fuzz test-e2e package-check
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@scripts/bench-startup $(BUILD)
 
 package: deps
 	@scripts/package

@@ -1,25 +1,17 @@
 #include "application.h"
 
 #include "form.h"
+#include "main_icon.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QIcon>
-#include <QIconEngine>
-#include <QIconEnginePlugin>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QPluginLoader>
 #include <QSocketNotifier>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <optional>
 #include <unistd.h>
 #include <utility>
 #include <xcb/xcb.h>
@@ -115,96 +107,6 @@ void PrepareQtEnvironment()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-// An SVG file without a suffix, made into an icon by Qt's SVG icon engine
-// plugin straight away. QIcon would first look the file's bytes up in the MIME
-// database to learn the suffix that picks the same plugin; anything else, or
-// no such plugin, is left to QIcon.
-QIcon IconFromFile(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || !file.read(256).contains("<svg"))
-        return QIcon(fileName);
-    for (const QString& folder : QCoreApplication::libraryPaths()) {
-        const QDir engines(folder + QStringLiteral("/iconengines"));
-        for (const QString& name : engines.entryList(QDir::Files)) {
-            QPluginLoader loader(engines.filePath(name));
-            const QJsonArray keys = loader.metaData()
-                                        .value(QStringLiteral("MetaData"))
-                                        .toObject()
-                                        .value(QStringLiteral("Keys"))
-                                        .toArray();
-            if (!keys.contains(QStringLiteral("svg")))
-                continue;
-            if (auto* plugin = qobject_cast<QIconEnginePlugin*>(loader.instance())) {
-                if (QIconEngine* engine = plugin->create(fileName))
-                    return QIcon(engine);
-            }
-        }
-    }
-    return QIcon(fileName);
-}
-
-// The main icon, read from its file only when something first asks for it.
-// Finding out what kind of image a file without a suffix holds costs Qt a
-// look through the MIME database, and an SVG brings in its plugin and
-// library; offscreen nothing ever asks, and on X the window asks as it is
-// created. Every question goes to the icon made from the file as QIcon makes
-// it, so what is shown is the same.
-class TIconOnFirstUse : public QIconEngine {
-public:
-    explicit TIconOnFirstUse(QString fileName)
-        : fileName_(std::move(fileName))
-    {
-    }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return Icon().actualSize(size, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return Icon().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(
-        const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return Icon().pixmap(size / scale, scale, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return Icon().availableSizes(mode, state);
-    }
-    void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override
-    {
-        Icon().addPixmap(pixmap, mode, state);
-    }
-    void addFile(
-        const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        Icon().addFile(fileName, size, mode, state);
-    }
-    QString iconName() override { return Icon().name(); }
-    bool isNull() override { return Icon().isNull(); }
-    QIconEngine* clone() const override { return new TIconOnFirstUse(*this); }
-
-private:
-    TIconOnFirstUse(const TIconOnFirstUse&) = default;
-
-    QIcon& Icon()
-    {
-        if (!icon_)
-            icon_ = IconFromFile(fileName_);
-        return *icon_;
-    }
-
-    QString fileName_;
-    std::optional<QIcon> icon_;
-};
-
 int terminationPipe[2] = { -1, -1 };
 
 void OnTerminationSignal(int)
@@ -267,8 +169,8 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    if (QFile::exists(QStringLiteral(":/MAINICON")))
-        QApplication::setWindowIcon(QIcon(new TIconOnFirstUse(QStringLiteral(":/MAINICON"))));
+    if (const QIcon icon = MainIcon(); !icon.isNull())
+        QApplication::setWindowIcon(icon);
 
     if (terminationPipe[0] >= 0 || pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
