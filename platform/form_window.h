@@ -3,6 +3,7 @@
 // The Qt side of a form: the top-level window and its client area. Private to
 // the layer; TForm is the program's view of it.
 
+#include <QAbstractNativeEventFilter>
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QMainWindow>
@@ -56,14 +57,17 @@ private:
 };
 
 // The top-level window. Uncovered areas become invalid: the desktop would
-// otherwise show what an earlier drawing left there.
-struct TFormWindow : public QMainWindow {
+// otherwise show what an earlier drawing left there. A window that another
+// program destroys under it is closed, as the desktop closes it.
+struct TFormWindow : public QMainWindow, private QAbstractNativeEventFilter {
     explicit TFormWindow(TForm& form);
+    ~TFormWindow() override;
 
     TForm& form;
     TClientArea* client;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void changeEvent(QEvent* event) override;
 };

@@ -36,14 +36,8 @@ def hang_up(program, desktop):
     program.process.send_signal(signal.SIGHUP)
 
 
-WINDOW_DESTROYED = pytest.mark.xfail(
-    strict=True, raises=subprocess.TimeoutExpired,
-    reason="the program keeps running without a window when another client destroys it")
-
-
 @pytest.mark.parametrize("close", [
-    close_with_wmctrl, close_with_alt_f4, terminate, hang_up,
-    pytest.param(destroy_with_xdotool_windowclose, marks=WINDOW_DESTROYED),
+    close_with_wmctrl, close_with_alt_f4, terminate, hang_up, destroy_with_xdotool_windowclose,
 ], ids=lambda close: close.__name__)
 def test_closing_ends_the_program_with_exit_code_0(desktop, close):
     program = Program(desktop)
