@@ -8,7 +8,7 @@ PROGRAM := $(BUILD)/ui/triangle
 SECONDS ?= 600
 
 .PHONY: all deps build build-asan run demo test test-unit test-asan test-fuzz test-e2e fuzz bench \
-	package package-check clean
+	check-leaks storm package package-check clean
 
 all: build
 
@@ -41,11 +41,19 @@ demo: build
 test-e2e: build
 	@TRIANGLE_PROGRAM=$(PROGRAM) scripts/e2e
 
+# The leak checks are ctest tests of their own, run once, by check-leaks.
 test-unit: build
-	@ctest --preset release
+	@ctest --preset release -LE leaks
 
 test-asan: build-asan
-	@ctest --preset asan
+	@ctest --preset asan -LE leaks
+
+check-leaks: build build-asan
+	@scripts/check-leaks $(ASAN) $(BUILD)
+
+# The event storm under the sanitizers with another seed: make storm SEED=1234
+storm: build-asan
+	@scripts/storm $(SEED)
 
 # A short, fixed budget for each fuzzer; `make fuzz SECONDS=...` runs them longer.
 test-fuzz: deps
@@ -54,7 +62,7 @@ test-fuzz: deps
 fuzz: deps
 	@scripts/fuzz $(SECONDS)
 
-test: test-unit test-asan test-fuzz test-e2e package-check
+test: test-unit test-asan check-leaks test-fuzz test-e2e package-check
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
