@@ -79,15 +79,7 @@ private:
 private slots:
     void init()
     {
-        SideTextA.clear();
-        SideTextB.clear();
-        SideTextC.clear();
-        ResultText.clear();
-        TriangleShown = false;
-        SideA = SideB = SideC = 0;
-        RecordedErrors().clear();
-        TFaultInjection::ClipboardRefuses = false;
-        TFaultInjection::DeviceContextFails = false;
+        ResetUnitState();
         Application->CreateForm(FormTriangle);
         QVERIFY(FormTriangle);
         form_.reset(FormTriangle);

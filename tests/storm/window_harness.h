@@ -7,6 +7,7 @@
 #include "application.h"
 #include "side_oracle.h"
 #include "triangle.h"
+#include "window_support.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -25,36 +26,12 @@
 
 namespace harness {
 
-struct TRecordedError {
-    std::string Title;
-    std::string Text;
-};
-
-inline std::vector<TRecordedError>& RecordedErrors()
-{
-    static std::vector<TRecordedError> errors;
-    return errors;
-}
-
-// Error boxes would block a test; they are kept for it to look at instead.
-inline void RecordErrorBoxes()
-{
-    TApplication::SetErrorDisplay([](const std::string& title, const std::string& text) {
-        RecordedErrors().push_back({ title, text });
-    });
-}
-
-// Lets queued events and the paints they ask for run.
-inline void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-inline QAbstractScrollArea* ClientArea(const TForm& form)
-{
-    return qobject_cast<QAbstractScrollArea*>(form.ClientWidget()->parentWidget());
-}
+using ::ClientArea;
+using ::RecordedErrors;
+using ::RecordErrorBoxes;
+using ::RepaintAll;
+using ::Settle;
+using ::TRecordedError;
 
 inline QLineEdit* LineEdit(const TEdit* box) { return qobject_cast<QLineEdit*>(box->Widget()); }
 
@@ -69,14 +46,6 @@ inline bool ShowAndActivate(TForm& form)
         Settle();
     Settle();
     return QApplication::activeWindow() == window;
-}
-
-// Marks the whole client area invalid and lets the repaint run.
-inline void RepaintAll(TForm& form)
-{
-    form.Invalidate();
-    form.ClientWidget()->repaint();
-    Settle();
 }
 
 // The labels' rectangles in the client area as it is scrolled now: the form

@@ -4,9 +4,7 @@
 // platform, a fresh main window per test, recorded error boxes, and a look at
 // the client area's pixels.
 
-#include "application.h"
-#include "fault_injection.h"
-#include "triangle.h"
+#include "window_support.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -17,17 +15,6 @@
 #include <string>
 #include <vector>
 
-struct TRecordedError {
-    std::string Title;
-    std::string Text;
-};
-
-inline std::vector<TRecordedError>& RecordedErrors()
-{
-    static std::vector<TRecordedError> errors;
-    return errors;
-}
-
 // Starts the application object as the program does, with error boxes
 // recorded instead of shown, then runs the test object.
 #define TRIANGLE_WINDOW_TEST_MAIN(TestClass)                                                       \
@@ -35,9 +22,7 @@ inline std::vector<TRecordedError>& RecordedErrors()
     {                                                                                              \
         TApplication application(argc, argv);                                                      \
         Application->Initialize();                                                                 \
-        TApplication::SetErrorDisplay([](const std::string& title, const std::string& text) {      \
-            RecordedErrors().push_back({ title, text });                                           \
-        });                                                                                        \
+        RecordErrorBoxes();                                                                        \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }
@@ -48,16 +33,7 @@ class TShownWindow {
 public:
     TShownWindow()
     {
-        SideTextA.clear();
-        SideTextB.clear();
-        SideTextC.clear();
-        ResultText.clear();
-        TriangleShown = false;
-        SideA = SideB = SideC = 0;
-        RecordedErrors().clear();
-        TFaultInjection::ClipboardRefuses = false;
-        TFaultInjection::DeviceContextFails = false;
-
+        ResetUnitState();
         Application->CreateForm(FormTriangle);
         form.reset(FormTriangle);
         form->Show();
@@ -72,25 +48,10 @@ public:
     }
 
     QMainWindow* Window() const { return form->Window(); }
-    QAbstractScrollArea* ClientArea() const
-    {
-        return qobject_cast<QAbstractScrollArea*>(form->ClientWidget()->parentWidget());
-    }
+    QAbstractScrollArea* ClientArea() const { return ::ClientArea(*form); }
 
-    // Lets every pending paint and queued event run.
-    static void Settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-
-    // Invalidates the whole client area and lets the repaint run.
-    void RepaintAll()
-    {
-        form->Invalidate();
-        form->ClientWidget()->repaint();
-        Settle();
-    }
+    static void Settle() { ::Settle(); }
+    void RepaintAll() { ::RepaintAll(*form); }
 
     void Type(TEdit* box, const std::string& text) { box->SetText(text); }
 
