@@ -264,7 +264,6 @@ void TForm::ReadProperty(const TDescribedProperty& property, TFormReader& reader
             auto* menu = dynamic_cast<TMainMenu*>(&component);
             if (!menu)
                 reader.Fail(property.Line, "'" + component.Name() + "' is not a TMainMenu");
-            menu_ = menu;
             window_->setMenuBar(menu->MenuBar());
         });
     else if (name == "OnPaint")

@@ -14,8 +14,9 @@
 // - A paint repaints only the invalid part of what it must show: fill with the
 //   window colour, OnPaint clipped to that part less the labels, then the
 //   labels in creation order; then it shows the surface.
-// - Areas that the desktop uncovers, and strips that a resize adds, become
-//   invalid, so an earlier drawing does not outlive them.
+// - Strips that a resize adds become invalid, and so does the whole client
+//   area when the desktop uncovers any part of the window: an earlier drawing
+//   does not outlive being covered.
 // - The controls scroll when the client area is smaller than they need; the
 //   drawing keeps to the client area's own coordinates.
 // Leaves out: borders other than sizeable, MDI, docking, form-level key preview.
@@ -98,7 +99,6 @@ private:
     std::unique_ptr<TFormWindow> window_;
     TCanvas canvas_;
     std::vector<TControl*> controls_;
-    TMainMenu* menu_ = nullptr;
     TControl* activeControl_ = nullptr;
     int designDpi_ = 96;
     int screenDpi_ = 96;
