@@ -5,6 +5,10 @@
 //
 // Bounds are given in pixels of the design and kept in pixels of this screen;
 // the form scales them when the screen's density differs from the design's.
+//
+// Maps onto Qt: a control with a window of its own keeps that widget, a child
+// of the client area's viewport, at its bounds less the scrolling.
+// Leaves out: anchors, alignment, visibility, enabling, hints.
 
 #include "component.h"
 #include "graphics.h"
