@@ -102,6 +102,10 @@ void TForm::Show()
         window_->move(designPosition_.X, designPosition_.Y);
         window_->resize(outer.shrunkBy(handle.frameMargins()));
     }
+    // A row of client area at least: with none, Qt's layout would leave the
+    // client area at its last size, out of sight, instead of shrinking it.
+    if (const QWidget* menu = window_->menuWidget())
+        window_->setMinimumHeight(menu->sizeHint().height() + 1);
     window_->show();
 }
 

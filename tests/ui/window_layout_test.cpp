@@ -362,6 +362,17 @@ private slots:
         QVERIFY(!area->verticalScrollBar()->isVisible());
     }
 
+    void aWindowAsLowAsItGoesKeepsOneRowBelowTheMenuBar()
+    {
+        TShownWindow window;
+        window.Window()->resize(200, 0);
+        TShownWindow::Settle();
+        QTRY_COMPARE(window.ClientArea()->height(), 1);
+        QVERIFY(window.form->ClientHeight() <= 1);
+        window.Compute("3", "4", "5");
+        QCOMPARE(window.form->LabelResult->Caption(), std::string("Scalene"));
+    }
+
     void scrollingMovesTheControlsButNotTheDrawing()
     {
         TShownWindow window;
