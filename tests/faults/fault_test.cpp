@@ -57,6 +57,15 @@ private:
         Settle();
     }
 
+    // Pastes texts that the boxes must hold whole, whatever they are.
+    void PasteAllWhole(const QString& a, const QString& b, const QString& c)
+    {
+        PasteAll(a, b, c);
+        QCOMPARE(LineEdit(form_->EditBoxA)->text(), a);
+        QCOMPARE(LineEdit(form_->EditBoxB)->text(), b);
+        QCOMPARE(LineEdit(form_->EditBoxC)->text(), c);
+    }
+
     void ClickCompute() { QTest::mouseClick(form_->ButtonCompute->Widget(), Qt::LeftButton); }
 
     // Compute as the user asks for it, and what shows the moment the click
@@ -258,10 +267,7 @@ private slots:
         QFETCH(QString, b);
         QFETCH(QString, c);
         QFETCH(QString, verdict);
-        PasteAll(a, b, c);
-        QCOMPARE(LineEdit(form_->EditBoxA)->text(), a);
-        QCOMPARE(LineEdit(form_->EditBoxB)->text(), b);
-        QCOMPARE(LineEdit(form_->EditBoxC)->text(), c);
+        PasteAllWhole(a, b, c);
         const bool accepted = oracle::Evaluate(a, b, c).Accepted;
         ComputeAndExpect(verdict.toStdString(), accepted);
         QCOMPARE(SideTextA.size(), static_cast<std::size_t>(a.size()));
@@ -391,11 +397,8 @@ private slots:
         QFETCH(QString, b);
         QFETCH(QString, c);
         QFETCH(QString, verdict);
-        PasteAll(a, b, c);
         // The boxes keep the NULs; the program must stop at them itself.
-        QCOMPARE(LineEdit(form_->EditBoxA)->text(), a);
-        QCOMPARE(LineEdit(form_->EditBoxB)->text(), b);
-        QCOMPARE(LineEdit(form_->EditBoxC)->text(), c);
+        PasteAllWhole(a, b, c);
         ComputeAndExpect(verdict.toStdString(), oracle::Evaluate(a, b, c).Accepted);
         QCOMPARE(SideTextA, a.toStdString());
     }
