@@ -14,9 +14,8 @@
 // - A paint repaints only the invalid part of what it must show: fill with the
 //   window colour, OnPaint clipped to that part less the labels, then the
 //   labels in creation order; then it shows the surface.
-// - Strips that a resize adds become invalid, and so does the whole client
-//   area when the desktop uncovers any part of the window: an earlier drawing
-//   does not outlive being covered.
+// - Strips that a resize adds, and areas that the desktop uncovers, become
+//   invalid, so an earlier drawing does not outlive them.
 // - The controls scroll when the client area is smaller than they need; the
 //   drawing keeps to the client area's own coordinates.
 // Leaves out: borders other than sizeable, MDI, docking, form-level key preview.

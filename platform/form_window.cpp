@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QExposeEvent>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -199,10 +200,31 @@ bool TFormWindow::nativeEventFilter(const QByteArray& eventType, void* message, 
     return false;
 }
 
+namespace {
+
+// The part of the window that the desktop uncovered, in the window's pixels;
+// empty when it does not say. Qt 6 keeps the region for its widgets and marks
+// the accessor deprecated; the platform still fills it in.
+QRegion ExposedRegion(const QExposeEvent& event)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return event.region();
+    QT_WARNING_POP
+}
+
+} // namespace
+
 bool TFormWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
-        form.Invalidate();
+    if (watched == windowHandle() && event->type() == QEvent::Expose
+        && windowHandle()->isExposed()) {
+        const QRegion exposed = ExposedRegion(*static_cast<QExposeEvent*>(event));
+        if (exposed.isEmpty())
+            form.Invalidate();
+        else
+            client->Invalidate(exposed.translated(-client->viewport()->mapTo(this, QPoint())));
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

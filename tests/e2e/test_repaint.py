@@ -142,3 +142,30 @@ def test_entering_a_box_after_an_accepted_triple(triangle, desktop, box, verdict
     triangle.set_clipboard("someone else's")
     desktop.key("ctrl+r")
     triangle.wait_clipboard(verdict)
+
+
+def test_uncovering_part_of_the_window_repaints_only_that_part(triangle, desktop):
+    triangle.compute(*SIDES, "Scalene")
+    first = drawn(triangle)
+    (left, base), (right, _), _ = first
+    triangle.fill("0", "4", "5")
+    triangle.click("push button", "Compute")
+    triangle.wait_verdict("A out of Range")
+    triangle.wait_label_painted(triangle.verdict_node())
+    triangle.wait_triangle(first)
+
+    # Another window over the left part of the triangle, then gone again.
+    cx, cy, _, height = triangle.client()
+    split = left + (right - left) // 2
+    blanket = desktop.spawn_window(
+        ["xmessage", "-geometry", f"{split}x{height}+{cx}+{cy}", "covering"])
+    wait_for(lambda: not triangle.triangle_shown(first), what="the cover")
+    desktop.close_spawned(blanket)
+
+    # The uncovered part is repainted without the old drawing; the rest of it,
+    # never covered, is still on the screen.
+    covered = (max(0, left - 6), base - 70, split - 2, base + 1)
+    triangle.wait_plain(covered)
+    image = triangle.shot()
+    assert any(max(image[x, y]) < 100
+               for y in range(base - 3, base + 1) for x in range(right - 6, right + 1))
