@@ -159,9 +159,8 @@ public:
 private:
     QRect LocalRect() const
     {
-        const TRect& r = label_.BoundsRect();
-        const TPoint offset = label_.Form().ScrollOffset();
-        return { r.Left - offset.X, r.Top - offset.Y, r.Width, r.Height };
+        const TRect r = label_.ClientRect();
+        return { r.Left, r.Top, r.Width, r.Height };
     }
 
     TLabel& label_;

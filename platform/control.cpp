@@ -34,13 +34,16 @@ void TControl::SetBounds(const TRect& bounds)
     BoundsChanged(before);
 }
 
-void TControl::BoundsChanged(const TRect&) { Place(form_.ScrollOffset()); }
+void TControl::BoundsChanged(const TRect&) { Place(); }
 
-void TControl::Place(TPoint scrollOffset)
+TRect TControl::ClientRect() const { return form_.InClientArea(bounds_); }
+
+void TControl::Place()
 {
-    if (QWidget* widget = Widget())
-        widget->setGeometry(bounds_.Left - scrollOffset.X, bounds_.Top - scrollOffset.Y,
-            bounds_.Width, bounds_.Height);
+    if (QWidget* widget = Widget()) {
+        const TRect r = ClientRect();
+        widget->setGeometry(r.Left, r.Top, r.Width, r.Height);
+    }
 }
 
 void TControl::ReadProperty(const TDescribedProperty& property, TFormReader& reader)

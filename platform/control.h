@@ -41,8 +41,10 @@ public:
 
     // The control's own window, for those that have one.
     virtual QWidget* Widget() const { return nullptr; }
+    // Where the control stands in the client area now, after scrolling.
+    TRect ClientRect() const;
     // Moves the control's window to where its bounds and the scrolling put it.
-    virtual void Place(TPoint scrollOffset);
+    void Place();
     // The form's font has changed; the control takes it.
     virtual void FontChanged() { }
 

@@ -68,22 +68,21 @@ void TForm::Invalidate()
     window_->client->Invalidate(QRect(0, 0, ClientWidth(), ClientHeight()));
 }
 
-void TForm::InvalidateArea(int left, int top, int width, int height)
+void TForm::InvalidateArea(const TRect& area)
 {
-    window_->client->Invalidate(QRect(left, top, width, height));
+    window_->client->Invalidate(QRect(area.Left, area.Top, area.Width, area.Height));
 }
 
-TPoint TForm::ScrollOffset() const
+TRect TForm::InClientArea(const TRect& bounds) const
 {
     const QPoint offset = window_->client->ScrollOffset();
-    return { offset.x(), offset.y() };
+    return { bounds.Left - offset.x(), bounds.Top - offset.y(), bounds.Width, bounds.Height };
 }
 
 void TForm::LayOutControls()
 {
-    const TPoint offset = ScrollOffset();
     for (TControl* control : controls_)
-        control->Place(offset);
+        control->Place();
 }
 
 void TForm::Show()
@@ -135,13 +134,12 @@ void TForm::RepaintSurface(QPainter& painter, const QRegion& area)
     for (const QRect& rect : area)
         painter.fillRect(rect, background);
 
-    const TPoint offset = ScrollOffset();
     std::vector<const TLabel*> labels;
     QRegion labelArea;
     for (const TControl* control : controls_) {
         if (const auto* label = dynamic_cast<const TLabel*>(control)) {
-            const TRect& r = label->BoundsRect();
-            const QRect rect(r.Left - offset.X, r.Top - offset.Y, r.Width, r.Height);
+            const TRect r = label->ClientRect();
+            const QRect rect(r.Left, r.Top, r.Width, r.Height);
             labelArea += rect;
             // A label outside the area would be clipped away whole, after its
             // text had been laid out: most of what a small repaint costs.
@@ -163,7 +161,7 @@ void TForm::RepaintSurface(QPainter& painter, const QRegion& area)
 
     painter.setClipRegion(area);
     for (const TLabel* label : labels)
-        label->Paint(painter, offset);
+        label->Paint(painter);
 }
 
 void TForm::FocusMovedTo(QWidget* widget)

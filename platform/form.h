@@ -22,6 +22,7 @@
 
 #include "canvas.h"
 #include "component.h"
+#include "control.h"
 #include "graphics.h"
 #include "notify_event.h"
 
@@ -73,9 +74,10 @@ public:
     const QFont& Font() const;
     // A length of the design in pixels of this screen.
     int Scaled(int designPixels) const;
-    void InvalidateArea(int left, int top, int width, int height);
-    // Where a control's design position lies in the client area now.
-    TPoint ScrollOffset() const;
+    // Marks a rectangle of the client area for repainting.
+    void InvalidateArea(const TRect& area);
+    // Where bounds in the client area before scrolling stand now.
+    TRect InClientArea(const TRect& bounds) const;
     void LayOutControls();
     const std::vector<TControl*>& Controls() const { return controls_; }
 

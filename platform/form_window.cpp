@@ -76,14 +76,11 @@ void TClientArea::EndImmediateDrawing()
     if (!immediate_.isActive())
         return;
     immediate_.end();
-    // Shown at once; the paint this asks for repaints nothing that is valid.
-    // Only where the drawings landed is shown again, and never the child
-    // windows, which were clipped out and look as they did: they are not
-    // repainted, and the pixels copied to the screen are few.
-    QRegion shown = std::exchange(immediateArea_, QRegion());
-    if (const QRect drawn = std::exchange(immediateDrawn_, QRect()); !drawn.isNull())
-        shown &= drawn;
-    viewport()->repaint(shown);
+    // Shown at once, and only where the drawings landed: the child windows were
+    // clipped out and look as they did. The paint this asks for repaints
+    // nothing that is valid.
+    viewport()->repaint(
+        std::exchange(immediateArea_, QRegion()) & std::exchange(immediateDrawn_, QRect()));
 }
 
 bool TClientArea::viewportEvent(QEvent* event)

@@ -43,19 +43,16 @@ void TLabel::FitToText()
 
 void TLabel::BoundsChanged(const TRect& before)
 {
-    const TPoint offset = Form().ScrollOffset();
-    const TRect& after = BoundsRect();
-    Form().InvalidateArea(
-        before.Left - offset.X, before.Top - offset.Y, before.Width, before.Height);
-    Form().InvalidateArea(after.Left - offset.X, after.Top - offset.Y, after.Width, after.Height);
-    if (after != before)
+    Form().InvalidateArea(Form().InClientArea(before));
+    Form().InvalidateArea(ClientRect());
+    if (BoundsRect() != before)
         accessibility_.BoundsChanged();
 }
 
-void TLabel::Paint(QPainter& painter, TPoint scrollOffset) const
+void TLabel::Paint(QPainter& painter) const
 {
-    const TRect& r = BoundsRect();
-    const QRect rect(r.Left - scrollOffset.X, r.Top - scrollOffset.Y, r.Width, r.Height);
+    const TRect r = ClientRect();
+    const QRect rect(r.Left, r.Top, r.Width, r.Height);
     // Opaque: the label hides whatever was drawn beneath it.
     painter.fillRect(rect, QtColor(Form().Color()));
     painter.setFont(Form().Font());

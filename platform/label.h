@@ -24,7 +24,7 @@ public:
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& caption);
 
-    void Paint(class QPainter& painter, TPoint scrollOffset) const;
+    void Paint(class QPainter& painter) const;
     void ReadProperty(const TDescribedProperty& property, TFormReader& reader) override;
     void FontChanged() override;
 

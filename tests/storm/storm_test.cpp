@@ -709,7 +709,7 @@ TEffect TStorm::Cover()
     const int w = random_.Between(0, 300), h = random_.Between(0, 200);
     Note("uncover the area " + std::to_string(w) + " x " + std::to_string(h) + " at ("
         + std::to_string(x) + ", " + std::to_string(y) + ")");
-    form_->InvalidateArea(x, y, w, h);
+    form_->InvalidateArea(TRect { x, y, w, h });
     return TEffect::None;
 }
 
