@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Checks which source folder may include which, and that no include loop grows.
+
+A header and its source count as one unit (platform/form.h and platform/form.cpp are
+the unit platform/form). The rules:
+- evaluation/ includes nothing of the project's other folders;
+- description/ includes nothing of the project's other folders, and no Qt;
+- platform/ includes neither ui/ nor evaluation/;
+- platform/notify_event includes nothing else of the layer;
+- no loop of includes among the units of evaluation/, description/, platform/ and ui/
+  holds more than two units, and a two-unit loop is only a unit and its private Qt side
+  (the form and its window).
+
+Usage: check_includes.py [SOURCE_ROOT] [--show]
+--show prints every unit with what it includes, and every loop, then checks.
+"""
+
+import re
+import sys
+from pathlib import Path
+
+FOLDERS = ("evaluation", "description", "platform", "ui")
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.MULTILINE)
+ALLOWED_PAIRS = {frozenset({"platform/form", "platform/form_window"})}
+
+
+def units(root):
+    """Maps each unit to the set of project units and the outside headers it includes."""
+    files = {}
+    for folder in FOLDERS:
+        for path in sorted((root / folder).glob("**/*")):
+            if path.suffix in (".h", ".cpp"):
+                files[path] = path.relative_to(root).with_suffix("").as_posix()
+    by_name = {}
+    for path, unit in files.items():
+        by_name.setdefault(path.name, set()).add(unit)
+    project, outside = {}, {}
+    for path, unit in files.items():
+        project.setdefault(unit, set())
+        outside.setdefault(unit, set())
+        for included in INCLUDE.findall(path.read_text(encoding="utf-8")):
+            # Quoted names are found beside the file first, then in every folder that a
+            # target exports: a bare name names the one unit of that file name.
+            beside = (path.parent / included).resolve()
+            if beside in {p.resolve() for p in files}:
+                target = files[next(p for p in files if p.resolve() == beside)]
+            elif Path(included).name in by_name and len(by_name[Path(included).name]) == 1:
+                target = next(iter(by_name[Path(included).name]))
+            else:
+                outside[unit].add(included)
+                continue
+            if target != unit:
+                project[unit].add(target)
+    return project, outside
+
+
+def loops(graph):
+    """The strongly connected components of more than one unit (Tarjan)."""
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+    counter = [0]
+
+    def visit(v):
+        index[v] = low[v] = counter[0]
+        counter[0] += 1
+        stack.append(v)
+        on_stack.add(v)
+        for w in sorted(graph[v]):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            component = []
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                component.append(w)
+                if w == v:
+                    break
+            if len(component) > 1:
+                found.append(sorted(component))
+
+    for v in sorted(graph):
+        if v not in index:
+            visit(v)
+    return found
+
+
+def main(argv):
+    show = "--show" in argv
+    args = [a for a in argv if a != "--show"]
+    root = Path(args[0]) if args else Path(__file__).resolve().parents[2]
+    project, outside = units(root)
+    problems = []
+
+    def folder(unit):
+        return unit.split("/", 1)[0]
+
+    for unit, targets in sorted(project.items()):
+        if show:
+            print(f"{unit}: {' '.join(sorted(targets)) or '-'}")
+        for target in sorted(targets):
+            if folder(unit) in ("evaluation", "description") and folder(target) != folder(unit):
+                problems.append(f"{unit} includes {target}: {folder(unit)}/ stands alone")
+            if folder(unit) == "platform" and folder(target) in ("ui", "evaluation"):
+                problems.append(f"{unit} includes {target}: the layer knows no program")
+        if unit == "platform/notify_event" and targets:
+            problems.append(f"{unit} includes {', '.join(sorted(targets))}: it is the layer's bottom")
+        if folder(unit) == "description":
+            qt = sorted(h for h in outside[unit] if h.startswith("Q") or h.startswith("qt"))
+            if qt:
+                problems.append(f"{unit} includes {', '.join(qt)}: the description has no Qt")
+
+    for component in loops(project):
+        if show:
+            print("loop: " + " -> ".join(component))
+        if len(component) > 2 or frozenset(component) not in ALLOWED_PAIRS:
+            problems.append(f"include loop of {len(component)} units: {', '.join(component)}")
+
+    for problem in problems:
+        print("FAIL: " + problem, file=sys.stderr)
+    if not problems:
+        print(f"{len(project)} units: the includes point one way")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
