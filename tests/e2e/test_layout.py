@@ -25,19 +25,20 @@ def resize(triangle, desktop, width, height):
              what=f"the window at {width} x {height}")
 
 
-# The client area is the window's inside less the menu bar (21 pixels here);
-# its right and bottom edges must reach the controls' extent, 363 x 120.
+# The client area is the window's inside less the menu bar (19 pixels here, in
+# the desktop's menu font); its right and bottom edges must reach the controls'
+# extent, 363 x 120.
 @pytest.mark.parametrize("width, height, bars", [
     (362, 202, {"horizontal"}),
     (363, 202, set()),
-    (416, 140, {"vertical"}),
-    (416, 141, set()),
+    (416, 138, {"vertical"}),
+    (416, 139, set()),
     (300, 120, {"horizontal", "vertical"}),
 ], ids=["narrow", "just-wide-enough", "low", "just-high-enough", "small"])
 def test_scroll_bars_come_when_the_controls_do_not_fit_and_go_again(
         triangle, desktop, width, height, bars):
     menu_height = triangle.node("menu bar").extents[3]
-    assert menu_height == 21, "the table's sizes assume a menu bar of 21 pixels"
+    assert menu_height == 19, "the table's sizes assume a menu bar of 19 pixels"
     resize(triangle, desktop, width, height)
     wait_for(lambda: scroll_bars(triangle) == bars,
              what=f"scroll bars {bars} (there are {scroll_bars(triangle)})")

@@ -449,6 +449,28 @@ private slots:
             scrolled);
     }
 
+    void theMenuTakesTheDesktopsMenuFontAndTheControlsTheWindows()
+    {
+        TShownWindow window;
+        QMenuBar* bar = window.Window()->menuBar();
+        QMenu* menu = bar->actions().first()->menu();
+        QVERIFY(menu);
+        menu->ensurePolished();
+        QCOMPARE(bar->font(), QApplication::font("QMenuBar"));
+        QCOMPARE(menu->font(), QApplication::font("QMenu"));
+        QVERIFY(bar->font() != window.form->Font());
+        // The bar's height follows its own font, and the client area is what
+        // the bar leaves.
+        QCOMPARE(bar->height(), bar->sizeHint().height());
+        QCOMPARE(window.ClientArea()->height(), window.Window()->height() - bar->height());
+        for (const TControl* control : window.form->Controls()) {
+            if (const QWidget* widget = control->Widget()) {
+                QVERIFY2(widget->font().bold(), control->Name().c_str());
+                QCOMPARE(widget->font().pixelSize(), ScaledFor(ScreenDpi(), 13));
+            }
+        }
+    }
+
     void scalesFontsAndControlsWithTheScreenButNotTheWindow()
     {
         // Run again under a 120 DPI screen by ctest; at 96 it checks the design.
