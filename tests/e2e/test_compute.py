@@ -12,6 +12,10 @@ TRIANGLES = [
     (("50", "50", "30"), "Isosceles"),
     (("1", "2", "3"), "Scalene"),
     (("99", "99", "99"), "Equilateral and Isosceles"),
+    # the apex's column a tie, which rounds to even: 0.5 to 0, 2.5 to 2, -2.5 to -2
+    (("1", "1", "1"), "Equilateral and Isosceles"),
+    (("5", "5", "5"), "Equilateral and Isosceles"),
+    (("3", "5", "7"), "Scalene"),
 ]
 
 
