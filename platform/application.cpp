@@ -2,6 +2,7 @@
 
 #include "form.h"
 #include "main_icon.h"
+#include "session_manager.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -108,9 +109,14 @@ void PrepareQtEnvironment()
 }
 
 int terminationPipe[2] = { -1, -1 };
+// Before the loop runs there is no window to close in an orderly way, and the
+// start may be waiting inside a library: a signal then ends the program at once.
+volatile std::sig_atomic_t loopRunning = 0;
 
 void OnTerminationSignal(int)
 {
+    if (!loopRunning)
+        _exit(0);
     const char byte = 1;
     [[maybe_unused]] const auto written = write(terminationPipe[1], &byte, 1);
 }
@@ -130,12 +136,19 @@ TApplication::TApplication(int& argc, char** argv)
     programName = title_;
     for (auto& c : programName)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The session may end at any moment of the start, too.
+    if (terminationPipe[0] < 0 && pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        std::signal(SIGTERM, OnTerminationSignal);
+        std::signal(SIGHUP, OnTerminationSignal);
+    }
     PrepareQtEnvironment();
     if (NoDisplayAtAll()) {
         std::fprintf(stderr, "%s: no display to open its window on (DISPLAY is not set)\n",
             programName.c_str());
         std::exit(1);
     }
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
+        DropSilentSessionManager(programName);
     qtMessages = qInstallMessageHandler(StartupMessages);
     qt_->application = std::make_unique<TGuardedApplication>(argc, argv);
     startupWarning.clear();
@@ -157,6 +170,7 @@ TApplication::~TApplication()
     mainForm_ = nullptr;
     if (Application == this)
         Application = nullptr;
+    loopRunning = 0;
     if (terminationPipe[0] >= 0) {
         std::signal(SIGTERM, SIG_DFL);
         std::signal(SIGHUP, SIG_DFL);
@@ -172,7 +186,7 @@ void TApplication::Initialize()
     if (const QIcon icon = MainIcon(); !icon.isNull())
         QApplication::setWindowIcon(icon);
 
-    if (terminationPipe[0] >= 0 || pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (terminationPipe[0] < 0 || qt_->termination)
         return;
     qt_->termination = std::make_unique<QSocketNotifier>(terminationPipe[0], QSocketNotifier::Read);
     QObject::connect(qt_->termination.get(), &QSocketNotifier::activated, [this] {
@@ -183,8 +197,6 @@ void TApplication::Initialize()
         else
             QCoreApplication::quit();
     });
-    std::signal(SIGTERM, OnTerminationSignal);
-    std::signal(SIGHUP, OnTerminationSignal);
 }
 
 int TApplication::Run()
@@ -194,6 +206,7 @@ int TApplication::Run()
     if (!mainForm_)
         return 0;
     mainForm_->Show();
+    loopRunning = 1;
     QApplication::exec();
     return 0;
 }

@@ -5,7 +5,9 @@
 // Maps onto Qt: owns the QApplication; its title (from the program file's name)
 // becomes the application name, so it names the error boxes, the X11 window
 // class and the desktop's entry; Run is QApplication::exec. SIGTERM and SIGHUP,
-// the session ending, close the main window as a user would.
+// the session ending, close the main window as a user would; before the loop
+// runs they end the program at once, with exit code 0. A session manager that
+// takes the connection and never answers is left out (session_manager.h).
 // Leaves out: hints, idle events, multiple forms beyond the first main one.
 
 #include "component.h"

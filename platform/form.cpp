@@ -175,8 +175,15 @@ void TForm::FocusMovedTo(QWidget* widget)
     if (control == controls_.end() || *control == activeControl_)
         return;
     activeControl_ = *control;
+    const bool byMouse = QGuiApplication::mouseButtons() != Qt::NoButton;
+    // A control that the keyboard reaches is scrolled into view; one that was
+    // clicked shows already, and the click stays where it landed.
+    if (!byMouse) {
+        const TRect& r = activeControl_->BoundsRect();
+        window_->client->ScrollIntoView(QRect(r.Left, r.Top, r.Width, r.Height));
+    }
     if (auto* edit = dynamic_cast<TEdit*>(activeControl_)) {
-        edit->Entered(QGuiApplication::mouseButtons() != Qt::NoButton);
+        edit->Entered(byMouse);
         Dispatch(edit->OnEnter, edit);
     }
 }

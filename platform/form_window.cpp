@@ -48,6 +48,25 @@ QPoint TClientArea::ScrollOffset() const
     return { horizontalScrollBar()->value(), verticalScrollBar()->value() };
 }
 
+void TClientArea::ScrollIntoView(const QRect& bounds)
+{
+    const QRect shown(ScrollOffset(), viewport()->size());
+    if (shown.contains(bounds))
+        return;
+    // One direction at a time, with the ends exclusive; the bar keeps the
+    // value within its range.
+    const auto along = [](QScrollBar& bar, int start, int length, int shownStart, int shownLength) {
+        if (length > shownLength)
+            bar.setValue(start + length / 2 - shownLength / 2);
+        else if (start + length > shownStart + shownLength)
+            bar.setValue(start + length - shownLength);
+        else if (start < shownStart)
+            bar.setValue(start);
+    };
+    along(*horizontalScrollBar(), bounds.left(), bounds.width(), shown.left(), shown.width());
+    along(*verticalScrollBar(), bounds.top(), bounds.height(), shown.top(), shown.height());
+}
+
 QPainter& TClientArea::ImmediatePainter()
 {
     if (immediate_.isActive() || surface_.isNull())

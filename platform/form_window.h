@@ -22,6 +22,11 @@ public:
     // The extent of the controls; smaller client areas scroll.
     void SetContentExtent(QSize extent);
     QPoint ScrollOffset() const;
+    // Scrolls just far enough to show `bounds` (in the client area's
+    // coordinates before scrolling) whole, as automatic scroll bars bring a
+    // newly focused control into view; centred on it when it is larger than
+    // the client area. Nothing when it shows already.
+    void ScrollIntoView(const QRect& bounds);
     const QImage& Surface() const { return surface_; }
 
     // A painter on the surface for drawing outside a paint, clipped to leave out

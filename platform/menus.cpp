@@ -6,6 +6,7 @@
 #include "platform_error.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -54,6 +55,16 @@ std::optional<int> QtKeyOf(unsigned virtualKey)
     default:
         return std::nullopt;
     }
+}
+
+// The menu bar and its menus belong to the window's frame: they keep the
+// desktop's menu font, whatever font the form gives its controls. A font with
+// every property set is not merged with the window's.
+void TakeMenuFont(QWidget& menu, const char* className)
+{
+    QFont font = QApplication::font(className);
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    menu.setFont(font);
 }
 
 QWidget* WindowOf(TComponent* owner)
@@ -116,6 +127,7 @@ QMenu& TMenuItem::SubMenu()
 {
     if (!subMenu_) {
         subMenu_ = new QMenu(qobject_cast<QWidget*>(action_->parent()));
+        TakeMenuFont(*subMenu_, "QMenu");
         action_->setMenu(subMenu_);
     }
     return *subMenu_;
@@ -153,6 +165,7 @@ TMainMenu::TMainMenu(TComponent* owner)
     , bar_(std::make_unique<TBar>())
 {
     bar_->bar = new QMenuBar(WindowOf(owner));
+    TakeMenuFont(*bar_->bar, "QMenuBar");
 }
 
 TMainMenu::~TMainMenu() { delete bar_->bar.data(); }

@@ -49,8 +49,8 @@ def _inside(p, triangle):
 def triangle_problems(image, triangle, face, margin=1.2):
     """What keeps the client-area image from showing the triangle as drawn.
 
-    The outline is two pixels wide: every geometric corner and the middle of every
-    edge is black. A pixel whose centre lies more than `margin` away from the
+    The outline is two pixels wide: the four pixels around every geometric corner
+    and the middle of every edge are black, nothing above the apex's is. A pixel whose centre lies more than `margin` away from the
     outline is white inside and face-coloured outside. The list is empty when all
     holds.
     """
@@ -63,9 +63,19 @@ def triangle_problems(image, triangle, face, margin=1.2):
         except IndexError:
             return None
 
+    # The pen is two pixels wide with round joins: a pixel takes the outline
+    # when its centre lies within one pixel of it. Around an integer corner
+    # (x, y) that is exactly x - 1..x by y - 1..y; the row y - 2 above the apex,
+    # the topmost corner, is 1.5 pixels above every point of the triangle.
     for name, (x, y) in zip(("left corner", "right corner", "apex"), triangle):
-        if pixel(x, y) != BLACK:
-            problems.append(f"{name} ({x}, {y}) is {pixel(x, y)}, not black")
+        for px, py in ((x - 1, y - 1), (x, y - 1), (x - 1, y), (x, y)):
+            if pixel(px, py) != BLACK:
+                problems.append(f"{name} ({x}, {y}): its outline pixel ({px}, {py}) "
+                                f"is {pixel(px, py)}, not black")
+    apex_x, apex_y = triangle[2]
+    for px in range(apex_x - 2, apex_x + 2):
+        if pixel(px, apex_y - 2) == BLACK:
+            problems.append(f"({px}, {apex_y - 2}) above the apex ({apex_x}, {apex_y}) is black")
     for a, b in edges:
         x, y = (a[0] + b[0]) // 2, (a[1] + b[1]) // 2
         if pixel(x, y) != BLACK:

@@ -25,19 +25,20 @@ def resize(triangle, desktop, width, height):
              what=f"the window at {width} x {height}")
 
 
-# The client area is the window's inside less the menu bar (21 pixels here);
-# its right and bottom edges must reach the controls' extent, 363 x 120.
+# The client area is the window's inside less the menu bar (19 pixels here, in
+# the desktop's menu font); its right and bottom edges must reach the controls'
+# extent, 363 x 120.
 @pytest.mark.parametrize("width, height, bars", [
     (362, 202, {"horizontal"}),
     (363, 202, set()),
-    (416, 140, {"vertical"}),
-    (416, 141, set()),
+    (416, 138, {"vertical"}),
+    (416, 139, set()),
     (300, 120, {"horizontal", "vertical"}),
 ], ids=["narrow", "just-wide-enough", "low", "just-high-enough", "small"])
 def test_scroll_bars_come_when_the_controls_do_not_fit_and_go_again(
         triangle, desktop, width, height, bars):
     menu_height = triangle.node("menu bar").extents[3]
-    assert menu_height == 21, "the table's sizes assume a menu bar of 21 pixels"
+    assert menu_height == 19, "the table's sizes assume a menu bar of 19 pixels"
     resize(triangle, desktop, width, height)
     wait_for(lambda: scroll_bars(triangle) == bars,
              what=f"scroll bars {bars} (there are {scroll_bars(triangle)})")
@@ -131,3 +132,55 @@ def test_a_start_state_from_the_window_managers_rules_is_honoured(rule, check):
         if program:
             stop_process(program.process)
         own.stop()
+
+
+def shows_whole(triangle, role, name):
+    cx, cy, cw, ch = triangle.client()
+    x, y, w, h = triangle.node(role, name).extents
+    return cx <= x and cy <= y and x + w <= cx + cw and y + h <= cy + ch
+
+
+TAB_ORDER = [("text", "B"), ("text", "C"), ("push button", "Compute"),
+             ("push button", "Clear"), ("text", "A")]
+
+
+def tab_through_and_see_each_control_whole(window, desktop):
+    for role, name in TAB_ORDER:
+        desktop.key("Tab")
+        window.wait_focus(role, name)
+        wait_for(lambda: shows_whole(window, role, name),
+                 what=f"{role} {name!r} scrolled into view")
+    desktop.key("shift+Tab")
+    window.wait_focus("push button", "Clear")
+    wait_for(lambda: shows_whole(window, "push button", "Clear"), what="Clear scrolled into view")
+    desktop.key("Left")
+    window.wait_focus("push button", "Compute")
+    wait_for(lambda: shows_whole(window, "push button", "Compute"),
+             what="Compute scrolled into view")
+
+
+def test_at_120_dpi_the_keyboard_scrolls_clear_into_view_and_a_click_does_not(
+        desktop, dense_screen):
+    window = Window(desktop)
+    try:
+        # Clear is cut off at the designed size: the client area scrolls.
+        assert scroll_bars(window) == {"horizontal"}
+        assert not shows_whole(window, "push button", "Clear")
+        cx, _, cw, _ = window.client()
+        x, y, _, h = window.node("push button", "Clear").extents
+        before = window.node("push button", "Clear").extents
+        desktop.click(x + 5, y + h // 2)
+        window.wait_focus("push button", "Clear")
+        assert window.node("push button", "Clear").extents == before
+        desktop.key("Tab")
+        window.wait_focus("text", "A")
+        tab_through_and_see_each_control_whole(window, desktop)
+    finally:
+        window.close()
+
+
+def test_in_a_small_window_tab_scrolls_each_control_into_view(triangle, desktop):
+    resize(triangle, desktop, 160, 80)
+    wait_for(lambda: scroll_bars(triangle) == {"horizontal", "vertical"}, what="both bars")
+    tab_through_and_see_each_control_whole(triangle, desktop)
+    resize(triangle, desktop, *NORMAL)

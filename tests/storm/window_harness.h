@@ -83,16 +83,38 @@ inline QRegion VisibleArea(const TForm& form)
 inline constexpr QRgb Black = 0xFF000000;
 inline constexpr QRgb White = 0xFFFFFFFF;
 
-inline bool NearColour(const QImage& image, std::int64_t x, std::int64_t y, QRgb colour)
+// The pen is two pixels wide with round joins, and a pixel takes the outline
+// when its centre lies within one pixel of it. Around a corner at the integer
+// point (x, y) that is exactly the four pixels x - 1..x by y - 1..y, whatever
+// the edges do: their centres lie sqrt(1/2) away, the next ones sqrt(5/2).
+// Above the apex, the topmost corner, the row y - 2 is never reached: every
+// point of the triangle lies at or below y, 1.5 pixels below those centres.
+// Only pixels that `open` holds are looked at. Returns what is wrong, or nothing.
+inline std::string CornerProblem(const QImage& surface, const QRegion& open,
+    const oracle::TCorner& corner, const char* name, bool clearAbove, const char* when)
 {
-    for (std::int64_t dy = -1; dy <= 1; ++dy)
-        for (std::int64_t dx = -1; dx <= 1; ++dx) {
-            const std::int64_t px = x + dx, py = y + dy;
-            if (px >= 0 && py >= 0 && px < image.width() && py < image.height()
-                && image.pixel(static_cast<int>(px), static_cast<int>(py)) == colour)
-                return true;
-        }
-    return false;
+    const auto at = [&](std::int64_t x, std::int64_t y) -> std::optional<QRgb> {
+        if (x < 0 || y < 0 || x >= surface.width() || y >= surface.height())
+            return std::nullopt;
+        const QPoint p(static_cast<int>(x), static_cast<int>(y));
+        if (!open.contains(p))
+            return std::nullopt;
+        return surface.pixel(p);
+    };
+    const auto where = [&](std::int64_t x, std::int64_t y) {
+        return std::string("(") + std::to_string(x) + ", " + std::to_string(y) + ")";
+    };
+    for (std::int64_t y = corner.Y - 1; y <= corner.Y; ++y)
+        for (std::int64_t x = corner.X - 1; x <= corner.X; ++x)
+            if (const auto pixel = at(x, y); pixel && *pixel != Black)
+                return std::string("the ") + name + " " + where(corner.X, corner.Y)
+                    + ": its outline pixel " + where(x, y) + " is not black " + when;
+    if (clearAbove)
+        for (std::int64_t x = corner.X - 2; x <= corner.X + 1; ++x)
+            if (const auto pixel = at(x, corner.Y - 2); pixel && *pixel == Black)
+                return std::string("the ") + name + " " + where(corner.X, corner.Y) + ": the pixel "
+                    + where(x, corner.Y - 2) + " above it is black " + when;
+    return {};
 }
 
 // Where a triangle with these corners has an inside that the two-pixel outline
@@ -175,13 +197,12 @@ inline std::string CheckRepaintedSurface(
         return {};
 
     const char* names[] = { "left corner", "right corner", "apex" };
+    const QRegion open = visible - labels;
     for (std::size_t i = 0; i < corners.size(); ++i) {
-        const auto& p = corners[i];
-        const QPoint at(static_cast<int>(p.X), static_cast<int>(p.Y));
-        if (p.X == at.x() && p.Y == at.y() && visible.contains(at) && !labels.contains(at)
-            && !NearColour(surface, p.X, p.Y, Black))
-            return std::string("the ") + names[i] + " (" + std::to_string(p.X) + ", "
-                + std::to_string(p.Y) + ") is not black after a repaint";
+        if (auto problem
+            = CornerProblem(surface, open, corners[i], names[i], i == 2, "after a repaint");
+            !problem.empty())
+            return problem;
     }
     // The outline is two pixels wide: along the base, on the bottom row and the
     // one above it.
@@ -212,18 +233,15 @@ inline std::string CheckDrawnAtOnce(
     const QImage& surface = form.Surface();
     if (surface.isNull())
         return {};
-    // A corner pixel may be reached by the outline from a spot that is hidden;
-    // look only where its whole neighbourhood is open to the drawing.
-    const QRegion closed = LabelArea(form) + ChildArea(form);
+    // The drawing leaves out the child windows; the labels are repainted over it.
+    const QRegion open = VisibleArea(form) - LabelArea(form) - ChildArea(form);
     const char* names[] = { "left corner", "right corner", "apex" };
     for (std::size_t i = 0; i < corners.size(); ++i) {
-        const auto& p = corners[i];
-        const QRect around(static_cast<int>(p.X) - 2, static_cast<int>(p.Y) - 2, 5, 5);
-        if (!(QRegion(around) - VisibleArea(form)).isEmpty() || closed.intersects(around))
-            continue;
-        if (!NearColour(surface, p.X, p.Y, Black))
-            return std::string("the ") + names[i] + " (" + std::to_string(p.X) + ", "
-                + std::to_string(p.Y) + ") did not show at once after Compute";
+        // An earlier drawing may still show above the new apex.
+        if (auto problem
+            = CornerProblem(surface, open, corners[i], names[i], false, "right after Compute");
+            !problem.empty())
+            return problem;
     }
     return {};
 }

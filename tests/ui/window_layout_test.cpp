@@ -391,6 +391,86 @@ private slots:
         QVERIFY(surface.Near(mid + 3, base, Black));
     }
 
+    void keyboardFocusScrollsTheControlIntoViewAndAClickDoesNot()
+    {
+        TShownWindow window;
+        // Room for about one control at a time, with both bars.
+        window.ResizeClient(ScaledFor(ScreenDpi(), 120), ScaledFor(ScreenDpi(), 50));
+        QAbstractScrollArea* area = window.ClientArea();
+        QVERIFY(area->horizontalScrollBar()->isVisible());
+        QVERIFY(area->verticalScrollBar()->isVisible());
+        const auto showsWhole = [area](const QWidget* control) {
+            return area->viewport()->rect().contains(control->geometry());
+        };
+        TFormTriangle& form = *window.form;
+        const struct {
+            Qt::Key key;
+            TControl* expected;
+        } steps[] = {
+            { Qt::Key_Tab, form.EditBoxB },
+            { Qt::Key_Tab, form.EditBoxC },
+            { Qt::Key_Tab, form.ButtonCompute },
+            { Qt::Key_Tab, form.ButtonClear },
+            { Qt::Key_Tab, form.EditBoxA },
+            { Qt::Key_Backtab, form.ButtonClear },
+            { Qt::Key_Left, form.ButtonCompute },
+            { Qt::Key_Up, form.EditBoxC },
+            { Qt::Key_Backtab, form.EditBoxB },
+            { Qt::Key_Backtab, form.EditBoxA },
+            { Qt::Key_Backtab, form.ButtonClear },
+            { Qt::Key_Down, form.EditBoxA },
+        };
+        for (const auto& step : steps) {
+            QTest::keyClick(QApplication::focusWidget(), step.key);
+            QCOMPARE(QApplication::focusWidget(), step.expected->Widget());
+            TShownWindow::Settle();
+            QVERIFY2(showsWhole(step.expected->Widget()), step.expected->Name().c_str());
+            // The controls were laid out again where the scrolling puts them.
+            const TRect r = step.expected->ClientRect();
+            QCOMPARE(step.expected->Widget()->geometry(), QRect(r.Left, r.Top, r.Width, r.Height));
+        }
+
+        // Only a part of Clear shows; clicking that part gives it the focus
+        // and scrolls nothing.
+        QVERIFY(showsWhole(form.EditBoxA->Widget()));
+        QWidget* clear = form.ButtonClear->Widget();
+        area->horizontalScrollBar()->setValue(clear->geometry().left()
+            + area->horizontalScrollBar()->value() - area->viewport()->width() + 10);
+        area->verticalScrollBar()->setValue(0);
+        TShownWindow::Settle();
+        QVERIFY(!showsWhole(clear));
+        QVERIFY(area->viewport()->rect().intersects(clear->geometry()));
+        const QPoint scrolled(
+            area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+        QTest::mouseClick(clear, Qt::LeftButton, {}, QPoint(4, clear->height() / 2));
+        TShownWindow::Settle();
+        QCOMPARE(QApplication::focusWidget(), clear);
+        QCOMPARE(QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()),
+            scrolled);
+    }
+
+    void theMenuTakesTheDesktopsMenuFontAndTheControlsTheWindows()
+    {
+        TShownWindow window;
+        QMenuBar* bar = window.Window()->menuBar();
+        QMenu* menu = bar->actions().first()->menu();
+        QVERIFY(menu);
+        menu->ensurePolished();
+        QCOMPARE(bar->font(), QApplication::font("QMenuBar"));
+        QCOMPARE(menu->font(), QApplication::font("QMenu"));
+        QVERIFY(bar->font() != window.form->Font());
+        // The bar's height follows its own font, and the client area is what
+        // the bar leaves.
+        QCOMPARE(bar->height(), bar->sizeHint().height());
+        QCOMPARE(window.ClientArea()->height(), window.Window()->height() - bar->height());
+        for (const TControl* control : window.form->Controls()) {
+            if (const QWidget* widget = control->Widget()) {
+                QVERIFY2(widget->font().bold(), control->Name().c_str());
+                QCOMPARE(widget->font().pixelSize(), ScaledFor(ScreenDpi(), 13));
+            }
+        }
+    }
+
     void scalesFontsAndControlsWithTheScreenButNotTheWindow()
     {
         // Run again under a 120 DPI screen by ctest; at 96 it checks the design.
