@@ -187,6 +187,15 @@ TEST(ParseSideRoundTrip, DecimalTextsGiveTheirValues)
     }
 }
 
+// GCC 12 at -O2 and above warns, falsely, that "literal" + std::string&& may make
+// memcpy copy overlapping bytes inside std::string's insert (GCC bug 105329): it
+// cannot see that the string's length bounds the copy. These two tests build their
+// texts that way, so the warning is off for them alone; clang has no such warning.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 TEST(ParseSideRoundTrip, HexadecimalTextsGiveTheirBits)
 {
     for (const std::int32_t value : SpreadOfValues()) {
@@ -221,6 +230,10 @@ TEST(ParseSideRoundTrip, TextsJustPastTheLimitsFail)
         EXPECT_EQ(ParseSide("$1" + std::string(8 - hex.size(), '0') + hex), std::nullopt) << hex;
     }
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 struct EvaluateCase {
     std::string_view a, b, c;

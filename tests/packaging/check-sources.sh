@@ -1,11 +1,12 @@
 #!/bin/sh
 # Validates the desktop entry and the AppStream metainfo as they stand in the source tree,
 # and checks that the files which name the application id and the version agree.
-# Usage: check-sources.sh PACKAGING_DIR PROJECT_VERSION
+# Usage: check-sources.sh PACKAGING_DIR DEBIAN_DIR PROJECT_VERSION
 set -eu
 
 dir=$1
-version=$2
+debian=$2
+version=$3
 app_id=org.triangleapp.Triangle
 desktop=$dir/$app_id.desktop
 metainfo=$dir/$app_id.metainfo.xml
@@ -55,6 +56,13 @@ if launchable is None or launchable.text != app_id + ".desktop":
 if root.find("provides/binary") is None or root.findtext("provides/binary") != "triangle":
     problems.append("provides/binary is not 'triangle'")
 releases = root.findall("releases/release")
+# AppStream 1.0 names the developer in <developer id=...><name>; <developer_name> is
+# the form it replaces.
+if root.find("developer_name") is not None:
+    problems.append("has <developer_name>, which <developer> replaces")
+developer = root.find("developer")
+if developer is None or not developer.get("id") or not developer.findtext("name"):
+    problems.append("has no <developer> with an id and a <name>")
 if not releases or releases[0].get("version") != version:
     newest = releases[0].get("version") if releases else None
     problems.append(f"newest release is {newest!r}, want the project version {version!r}")
@@ -64,13 +72,18 @@ sys.exit(1 if problems else 0)
 PY
 
 # The package version is "<project version>-<Debian revision>", taken from the changelog.
-head=$(sed -n '1p' "$dir/debian/changelog")
+head=$(sed -n '1p' "$debian/changelog")
 case $head in
     "triangle ($version-"*") "*) ;;
     *) fail "debian/changelog: newest entry '$head' is not for version $version-<revision>" ;;
 esac
-if ! dpkg-parsechangelog -l "$dir/debian/changelog" >/dev/null; then
+if ! timestamp=$(dpkg-parsechangelog -l "$debian/changelog" -S Timestamp); then
     fail "dpkg-parsechangelog cannot read debian/changelog"
+elif [ "$timestamp" -gt "$(date +%s)" ]; then
+    # The entry's time is the package's SOURCE_DATE_EPOCH: dpkg-deb lowers later file times
+    # to it but keeps earlier ones, so an entry dated in the future puts the time of the
+    # checkout and of the build into the package, and two builds differ.
+    fail "debian/changelog: newest entry is dated in the future ($(date -u -d "@$timestamp"))"
 fi
 
 if [ "$failures" -ne 0 ]; then
