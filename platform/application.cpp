@@ -2,6 +2,7 @@
 
 #include "form.h"
 #include "main_icon.h"
+#include "notify_event.h"
 #include "session_manager.h"
 
 #include <QApplication>
@@ -162,14 +163,18 @@ TApplication::TApplication(int& argc, char** argv)
     QGuiApplication::setDesktopFileName(
         QStringLiteral("org.triangleapp.") + QString::fromStdString(title_));
     Application = this;
+    // Errors that escape a handler are shown in a box, titled with the title.
+    SetErrorSink(&TApplication::ShowException);
 }
 
 TApplication::~TApplication()
 {
     DestroyComponents(); // the forms go before the QApplication they live in
     mainForm_ = nullptr;
-    if (Application == this)
+    if (Application == this) {
         Application = nullptr;
+        SetErrorSink(nullptr); // no box can be shown without the QApplication
+    }
     loopRunning = 0;
     if (terminationPipe[0] >= 0) {
         std::signal(SIGTERM, SIG_DFL);

@@ -1,8 +1,7 @@
 #include "button.h"
 
 #include "form.h"
-#include "form_description.h"
-#include "form_reader.h"
+#include "property_table.h"
 
 #include <QPushButton>
 
@@ -31,12 +30,11 @@ void TButton::Click() { button_->click(); }
 
 QWidget* TButton::Widget() const { return button_; }
 
-void TButton::ReadProperty(const TDescribedProperty& property, TFormReader& reader)
+const TPropertyTable<TButton>& TButton::Properties()
 {
-    if (property.Name == "Caption")
-        SetCaption(reader.String(property));
-    else if (property.Name == "OnClick")
-        OnClick = reader.Handler(property);
-    else
-        TControl::ReadProperty(property, reader);
+    static const auto table = TPropertyTable<TButton>("TButton", TControl::Properties())
+                                  .String("Caption", &TButton::SetCaption)
+                                  .Integer("TabOrder", &TButton::SetTabOrder)
+                                  .Event("OnClick", &TButton::OnClick);
+    return table;
 }

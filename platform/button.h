@@ -27,7 +27,8 @@ public:
     void Click();
 
     QWidget* Widget() const override;
-    void ReadProperty(const TDescribedProperty& property, TFormReader& reader) override;
+    // Caption, TabOrder, OnClick.
+    static const TPropertyTable<TButton>& Properties();
 
 private:
     QPushButton* button_;

@@ -3,12 +3,13 @@
 // TObject and TComponent: the root of the program's objects and the ownership
 // tree. An owner destroys what it owns, newest first. No Qt here.
 
+#include "readable.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
-struct TDescribedProperty;
-class TFormReader;
+template <class TClass> class TPropertyTable;
 
 class TObject {
 public:
@@ -18,23 +19,18 @@ public:
     virtual ~TObject() = default;
 };
 
-class TComponent : public TObject {
+// Readable: a window description can create it, name it and give it its
+// properties, through its class's table of properties.
+class TComponent : public TObject, public TReadable {
 public:
     // The new component joins its owner's list; the owner destroys it.
     explicit TComponent(TComponent* owner);
     ~TComponent() override;
 
-    const std::string& Name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& Name() const override { return name_; }
+    void SetName(std::string name) override { name_ = std::move(name); }
     TComponent* Owner() const { return owner_; }
     const std::vector<TComponent*>& Components() const { return components_; }
-
-    // Takes one property from a window description. Each class takes the
-    // properties it knows and hands the rest to its base; here none is left.
-    virtual void ReadProperty(const TDescribedProperty& property, TFormReader& reader);
-
-    // Called with each component that the description nests inside this one.
-    virtual void AdoptChild(TComponent& child, TFormReader& reader);
 
 protected:
     // An owned component is going away; the owner forgets it.

@@ -1,9 +1,8 @@
 #include "control.h"
 
 #include "form.h"
-#include "form_description.h"
-#include "form_reader.h"
 #include "platform_error.h"
+#include "property_table.h"
 
 #include <QWidget>
 
@@ -46,21 +45,21 @@ void TControl::Place()
     }
 }
 
-void TControl::ReadProperty(const TDescribedProperty& property, TFormReader& reader)
+void TControl::SetDesignBound(int TRect::*side, int designPixels)
 {
-    const std::string& name = property.Name;
     TRect bounds = bounds_;
-    if (name == "Left")
-        bounds.Left = form_.Scaled(reader.Integer(property));
-    else if (name == "Top")
-        bounds.Top = form_.Scaled(reader.Integer(property));
-    else if (name == "Width")
-        bounds.Width = form_.Scaled(reader.Integer(property));
-    else if (name == "Height")
-        bounds.Height = form_.Scaled(reader.Integer(property));
-    else if (name == "TabOrder" && Widget())
-        tabOrder_ = reader.Integer(property);
-    else
-        return TComponent::ReadProperty(property, reader);
+    bounds.*side = form_.Scaled(designPixels);
     SetBounds(bounds);
+}
+
+const TPropertyTable<TControl>& TControl::Properties()
+{
+    using T = TControl;
+    static const auto table
+        = TPropertyTable<T>("TControl")
+              .Integer("Left", [](T& c, int v) { c.SetDesignBound(&TRect::Left, v); })
+              .Integer("Top", [](T& c, int v) { c.SetDesignBound(&TRect::Top, v); })
+              .Integer("Width", [](T& c, int v) { c.SetDesignBound(&TRect::Width, v); })
+              .Integer("Height", [](T& c, int v) { c.SetDesignBound(&TRect::Height, v); });
+    return table;
 }

@@ -48,12 +48,18 @@ public:
     // The form's font has changed; the control takes it.
     virtual void FontChanged() { }
 
-    void ReadProperty(const TDescribedProperty& property, TFormReader& reader) override;
+    // Left, Top, Width, Height: the bounds, in pixels of the design.
+    static const TPropertyTable<TControl>& Properties();
 
 protected:
     virtual void BoundsChanged(const TRect& before);
+    // For the controls that have a window of their own to take the focus in.
+    void SetTabOrder(int tabOrder) { tabOrder_ = tabOrder; }
 
 private:
+    // One side of the bounds, given in pixels of the design.
+    void SetDesignBound(int TRect::*side, int designPixels);
+
     TForm& form_;
     TRect bounds_;
     int tabOrder_ = -1;

@@ -1,8 +1,7 @@
 #include "edit.h"
 
 #include "form.h"
-#include "form_description.h"
-#include "form_reader.h"
+#include "property_table.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -60,12 +59,11 @@ void TEdit::Entered(bool byMouse)
 
 QWidget* TEdit::Widget() const { return edit_; }
 
-void TEdit::ReadProperty(const TDescribedProperty& property, TFormReader& reader)
+const TPropertyTable<TEdit>& TEdit::Properties()
 {
-    if (property.Name == "Text")
-        SetText(reader.String(property));
-    else if (property.Name == "OnEnter")
-        OnEnter = reader.Handler(property);
-    else
-        TControl::ReadProperty(property, reader);
+    static const auto table = TPropertyTable<TEdit>("TEdit", TControl::Properties())
+                                  .String("Text", &TEdit::SetText)
+                                  .Integer("TabOrder", &TEdit::SetTabOrder)
+                                  .Event("OnEnter", &TEdit::OnEnter);
+    return table;
 }

@@ -29,7 +29,8 @@ public:
     void Entered(bool byMouse);
 
     QWidget* Widget() const override;
-    void ReadProperty(const TDescribedProperty& property, TFormReader& reader) override;
+    // Text, TabOrder, OnEnter.
+    static const TPropertyTable<TEdit>& Properties();
 
 private:
     QLineEdit* edit_;

@@ -202,7 +202,7 @@ void TForm::ReadDescription(std::string_view resourceName, const TPublishedTable
 
 void TForm::ReadDescriptionText(std::string_view text, const TPublishedTable& published)
 {
-    TFormReader reader(*this, published);
+    TFormReader reader(*this, Properties(), published);
     reader.Read(ParseFormDescription(text));
     FinishReading();
 }
@@ -233,63 +233,75 @@ void TForm::FinishReading()
     LayOutControls();
 }
 
-void TForm::ReadProperty(const TDescribedProperty& property, TFormReader& reader)
+const TPropertyTable<TForm>& TForm::Properties()
 {
-    const std::string& name = property.Name;
-    if (name == "Left")
-        designPosition_.X = reader.Integer(property);
-    else if (name == "Top")
-        designPosition_.Y = reader.Integer(property);
-    else if (name == "Width")
-        designSize_.X = reader.Integer(property);
-    else if (name == "Height")
-        designSize_.Y = reader.Integer(property);
-    else if (name == "Caption")
-        window_->setWindowTitle(QString::fromStdString(reader.String(property)));
-    else if (name == "PixelsPerInch") {
-        designDpi_ = std::max(1, reader.Integer(property));
-        SetFontPixelSize(*window_, Scaled(designFontHeight_));
-    } else if (name == "TextHeight")
-        reader.Integer(property); // the designer's own record; the fonts say it again
-    else if (name == "Font.Name") {
-        QFont font = window_->font();
-        font.setFamily(QString::fromStdString(reader.String(property)));
-        window_->setFont(font);
-    } else if (name == "Font.Height") {
-        // A negative height is the character height without the leading.
-        designFontHeight_ = std::abs(reader.Integer(property));
-        SetFontPixelSize(*window_, Scaled(designFontHeight_));
-    } else if (name == "Font.Style") {
-        reader.Expect(property, { "fsBold", "fsRegular" });
-        QFont font = window_->font();
-        font.setBold(reader.Identifier(property) == "fsBold");
-        window_->setFont(font);
-    } else if (name == "Font.Color")
-        reader.Expect(property, { "clWindowText" });
-    else if (name == "Font.Charset")
-        reader.Expect(property, { "DEFAULT_CHARSET" });
-    else if (name == "Menu")
-        reader.Reference(property, [this, &reader, property](TComponent& component) {
-            auto* menu = dynamic_cast<TMainMenu*>(&component);
-            if (!menu)
-                reader.Fail(property.Line, "'" + component.Name() + "' is not a TMainMenu");
-            window_->setMenuBar(menu->MenuBar());
-        });
-    else if (name == "OnPaint")
-        OnPaint = reader.Handler(property);
-    else if (name == "OnResize")
-        OnResize = reader.Handler(property);
-    else
-        TComponent::ReadProperty(property, reader);
+    using T = TForm;
+    static const auto table
+        = TPropertyTable<T>("TForm")
+              .Integer("Left", [](T& f, int v) { f.designPosition_.X = v; })
+              .Integer("Top", [](T& f, int v) { f.designPosition_.Y = v; })
+              .Integer("Width", [](T& f, int v) { f.designSize_.X = v; })
+              .Integer("Height", [](T& f, int v) { f.designSize_.Y = v; })
+              .String("Caption", &T::SetCaption)
+              .Integer("PixelsPerInch", &T::SetDesignDpi)
+              .Integer("TextHeight") // the designer's own record; the fonts say it again
+              .String("Font.Name", &T::SetFontName)
+              .Integer("Font.Height", &T::SetFontHeight)
+              .Choice("Font.Style", { "fsBold", "fsRegular" }, &T::SetFontStyle)
+              .Choice("Font.Color", { "clWindowText" })
+              .Choice("Font.Charset", { "DEFAULT_CHARSET" })
+              .Reference("Menu", &T::SetMenu)
+              .Event("OnPaint", &T::OnPaint)
+              .Event("OnResize", &T::OnResize);
+    return table;
 }
 
-void TForm::AdoptChild(TComponent& child, TFormReader& reader)
+void TForm::SetCaption(const std::string& caption)
+{
+    window_->setWindowTitle(QString::fromStdString(caption));
+}
+
+void TForm::SetDesignDpi(int dpi)
+{
+    designDpi_ = std::max(1, dpi);
+    SetFontPixelSize(*window_, Scaled(designFontHeight_));
+}
+
+void TForm::SetFontName(const std::string& name)
+{
+    QFont font = window_->font();
+    font.setFamily(QString::fromStdString(name));
+    window_->setFont(font);
+}
+
+void TForm::SetFontHeight(int height)
+{
+    // A negative height is the character height without the leading.
+    designFontHeight_ = std::abs(height);
+    SetFontPixelSize(*window_, Scaled(designFontHeight_));
+}
+
+void TForm::SetFontStyle(const std::string& style)
+{
+    QFont font = window_->font();
+    font.setBold(style == "fsBold");
+    window_->setFont(font);
+}
+
+void TForm::SetMenu(TReadable& component)
+{
+    auto* menu = dynamic_cast<TMainMenu*>(&component);
+    if (!menu)
+        throw EPropertyValueError("'" + component.Name() + "' is not a TMainMenu");
+    window_->setMenuBar(menu->MenuBar());
+}
+
+bool TForm::AdoptChild(TReadable& child)
 {
     if (auto* control = dynamic_cast<TControl*>(&child)) {
         controls_.push_back(control);
-        return;
+        return true;
     }
-    if (dynamic_cast<TMainMenu*>(&child))
-        return; // joins the window through the Menu property
-    TComponent::AdoptChild(child, reader);
+    // A main menu joins the window through the Menu property.
+    return dynamic_cast<TMainMenu*>(&child) != nullptr;
 }

@@ -61,8 +61,10 @@ public:
     TNotifyEvent OnPaint;
     TNotifyEvent OnResize;
 
-    void ReadProperty(const TDescribedProperty& property, TFormReader& reader) override;
-    void AdoptChild(TComponent& child, TFormReader& reader) override;
+    // The window's place and outer size, caption, design density and font, its
+    // menu bar, OnPaint and OnResize. Controls and a main menu nest inside it.
+    static const TPropertyTable<TForm>& Properties();
+    bool AdoptChild(TReadable& child) override;
 
     // The client area's retained pixels, as the screen shows them once the
     // pending paints are done. For tests and screenshots.
@@ -96,6 +98,13 @@ private:
     void RepaintSurface(QPainter& painter, const class QRegion& area);
     void FocusMovedTo(QWidget* widget);
     void FinishReading();
+    // What the description sets, beyond the plain fields.
+    void SetCaption(const std::string& caption);
+    void SetDesignDpi(int dpi);
+    void SetFontName(const std::string& name);
+    void SetFontHeight(int height);
+    void SetFontStyle(const std::string& style);
+    void SetMenu(TReadable& component);
 
     std::unique_ptr<TFormWindow> window_;
     TCanvas canvas_;

@@ -1,8 +1,7 @@
 #include "label.h"
 
 #include "form.h"
-#include "form_description.h"
-#include "form_reader.h"
+#include "property_table.h"
 #include "qt_colors.h"
 
 #include <QFontMetrics>
@@ -61,17 +60,18 @@ void TLabel::Paint(QPainter& painter) const
         rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(caption_));
 }
 
-void TLabel::ReadProperty(const TDescribedProperty& property, TFormReader& reader)
+const TPropertyTable<TLabel>& TLabel::Properties()
 {
-    if (property.Name == "Caption")
-        SetCaption(reader.String(property));
-    else if (property.Name == "FocusControl")
-        reader.Reference(property, [this, &reader, property](TComponent& component) {
-            auto* control = dynamic_cast<TControl*>(&component);
-            if (!control || !control->Widget())
-                reader.Fail(property.Line, "'" + component.Name() + "' cannot take the focus");
-            accessibility_.SetDescribedWidget(control->Widget());
-        });
-    else
-        TControl::ReadProperty(property, reader);
+    static const auto table = TPropertyTable<TLabel>("TLabel", TControl::Properties())
+                                  .String("Caption", &TLabel::SetCaption)
+                                  .Reference("FocusControl", &TLabel::SetFocusControl);
+    return table;
+}
+
+void TLabel::SetFocusControl(TReadable& component)
+{
+    auto* control = dynamic_cast<TControl*>(&component);
+    if (!control || !control->Widget())
+        throw EPropertyValueError("'" + component.Name() + "' cannot take the focus");
+    accessibility_.SetDescribedWidget(control->Widget());
 }

@@ -25,10 +25,12 @@ public:
     void SetCaption(const std::string& caption);
 
     void Paint(class QPainter& painter) const;
-    void ReadProperty(const TDescribedProperty& property, TFormReader& reader) override;
+    // Caption; FocusControl, the control the label names.
+    static const TPropertyTable<TLabel>& Properties();
     void FontChanged() override;
 
 private:
+    void SetFocusControl(TReadable& component);
     void BoundsChanged(const TRect& before) override;
     void FitToText();
 

@@ -1,9 +1,8 @@
 #include "menus.h"
 
 #include "form.h"
-#include "form_description.h"
-#include "form_reader.h"
 #include "platform_error.h"
+#include "property_table.h"
 
 #include <QAction>
 #include <QApplication>
@@ -133,27 +132,28 @@ QMenu& TMenuItem::SubMenu()
     return *subMenu_;
 }
 
-void TMenuItem::ReadProperty(const TDescribedProperty& property, TFormReader& reader)
+const TPropertyTable<TMenuItem>& TMenuItem::Properties()
 {
-    if (property.Name == "Caption")
-        SetCaption(reader.String(property));
-    else if (property.Name == "ShortCut") {
-        const auto value = reader.Integer(property);
-        if (value < 0 || value > 0xFFFF || !KeySequenceOf(static_cast<TShortCut>(value)))
-            reader.Fail(property.Line, "unknown shortcut " + std::to_string(value));
-        SetShortCut(static_cast<TShortCut>(value));
-    } else if (property.Name == "OnClick")
-        OnClick = reader.Handler(property);
-    else
-        TComponent::ReadProperty(property, reader);
+    static const auto table = TPropertyTable<TMenuItem>("TMenuItem")
+                                  .String("Caption", &TMenuItem::SetCaption)
+                                  .Integer("ShortCut", &TMenuItem::SetDescribedShortCut)
+                                  .Event("OnClick", &TMenuItem::OnClick);
+    return table;
 }
 
-void TMenuItem::AdoptChild(TComponent& child, TFormReader& reader)
+void TMenuItem::SetDescribedShortCut(std::int32_t value)
 {
-    if (auto* item = dynamic_cast<TMenuItem*>(&child))
+    if (value < 0 || value > 0xFFFF || !KeySequenceOf(static_cast<TShortCut>(value)))
+        throw EPropertyValueError("unknown shortcut " + std::to_string(value));
+    SetShortCut(static_cast<TShortCut>(value));
+}
+
+bool TMenuItem::AdoptChild(TReadable& child)
+{
+    auto* item = dynamic_cast<TMenuItem*>(&child);
+    if (item)
         SubMenu().addAction(item->Action());
-    else
-        TComponent::AdoptChild(child, reader);
+    return item;
 }
 
 struct TMainMenu::TBar {
@@ -172,12 +172,19 @@ TMainMenu::~TMainMenu() { delete bar_->bar.data(); }
 
 QMenuBar* TMainMenu::MenuBar() const { return bar_->bar; }
 
-void TMainMenu::AdoptChild(TComponent& child, TFormReader& reader)
+const TPropertyTable<TMainMenu>& TMainMenu::Properties()
 {
-    if (auto* item = dynamic_cast<TMenuItem*>(&child)) {
+    static const auto table = TPropertyTable<TMainMenu>("TMainMenu");
+    return table;
+}
+
+bool TMainMenu::AdoptChild(TReadable& child)
+{
+    auto* item = dynamic_cast<TMenuItem*>(&child);
+    if (item) {
         // Every item of the bar opens a menu, even before it has items.
         item->SubMenu();
         bar_->bar->addAction(item->Action());
-    } else
-        TComponent::AdoptChild(child, reader);
+    }
+    return item;
 }

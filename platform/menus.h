@@ -43,10 +43,14 @@ public:
     QAction* Action() const { return action_; }
     // The menu that this item opens, made when first asked for.
     QMenu& SubMenu();
-    void ReadProperty(const TDescribedProperty& property, TFormReader& reader) override;
-    void AdoptChild(TComponent& child, TFormReader& reader) override;
+    // Caption; ShortCut, a number as above; OnClick. Items nest inside it.
+    static const TPropertyTable<TMenuItem>& Properties();
+    bool AdoptChild(TReadable& child) override;
 
 private:
+    // A ShortCut number as a description gives it, checked.
+    void SetDescribedShortCut(std::int32_t value);
+
     QAction* action_;
     QMenu* subMenu_ = nullptr;
     TShortCut shortCut_ = 0;
@@ -58,7 +62,9 @@ public:
     ~TMainMenu() override;
 
     QMenuBar* MenuBar() const;
-    void AdoptChild(TComponent& child, TFormReader& reader) override;
+    // No properties; the bar's items nest inside it.
+    static const TPropertyTable<TMainMenu>& Properties();
+    bool AdoptChild(TReadable& child) override;
 
 private:
     struct TBar;

@@ -1,9 +1,8 @@
 #include "notify_event.h"
 
-#include "application.h"
-
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <utility>
@@ -13,6 +12,7 @@ namespace {
 
 int handlerDepth = 0;
 std::vector<std::function<void()>> afterEvent;
+TErrorSink errorSink;
 
 // Marks the time a handler runs; the outermost one, on its way out, runs what
 // was left for the end of the event.
@@ -49,8 +49,13 @@ void Dispatch(const TNotifyEvent& handler, TObject* sender)
         }
     }
     // The handler stops where the error arose; what it changed stays changed.
-    TApplication::ShowException(failure);
+    if (errorSink)
+        errorSink(failure);
+    else
+        std::fprintf(stderr, "%s\n", failure.c_str());
 }
+
+void SetErrorSink(TErrorSink sink) { errorSink = std::move(sink); }
 
 void AfterCurrentEvent(std::function<void()> action)
 {

@@ -1,34 +1,9 @@
 #include "form_reader.h"
 
-#include "button.h"
-#include "edit.h"
-#include "label.h"
-#include "menus.h"
-
 #include <algorithm>
 #include <limits>
-#include <map>
 
 namespace {
-
-using TFactory = TComponent* (*)(TComponent* owner);
-
-template <class TComponentClass> TComponent* Create(TComponent* owner)
-{
-    return new TComponentClass(owner);
-}
-
-const std::map<std::string, TFactory, std::less<>>& ComponentClasses()
-{
-    static const std::map<std::string, TFactory, std::less<>> classes {
-        { "TLabel", &Create<TLabel> },
-        { "TEdit", &Create<TEdit> },
-        { "TButton", &Create<TButton> },
-        { "TMainMenu", &Create<TMainMenu> },
-        { "TMenuItem", &Create<TMenuItem> },
-    };
-    return classes;
-}
 
 const char* KindName(TDescribedValue::TKind kind)
 {
@@ -45,8 +20,24 @@ const char* KindName(TDescribedValue::TKind kind)
 
 } // namespace
 
-TFormReader::TFormReader(TForm& form, const TPublishedTable& published)
+const TComponentClass* TPublishedTable::FindClass(std::string_view name) const
+{
+    const auto found = std::find_if(classes_.begin(), classes_.end(),
+        [name](const TComponentClass& c) { return c.Properties->ClassName() == name; });
+    return found == classes_.end() ? nullptr : &*found;
+}
+
+void TPublishedTable::KnowClass(
+    const TPropertyList& properties, std::function<TReadable&(TReadable&)> create)
+{
+    if (!FindClass(properties.ClassName()))
+        classes_.push_back({ &properties, std::move(create) });
+}
+
+TFormReader::TFormReader(
+    TReadable& form, const TPropertyList& properties, const TPublishedTable& published)
     : form_(form)
+    , properties_(properties)
     , published_(published)
 {
 }
@@ -65,20 +56,20 @@ void TFormReader::Read(const TDescribedComponent& root)
         Fail(root.Line, "describes a " + root.ClassName + ", not a " + published_.ClassName());
     // The table's fields and handlers belong to its class; a form of another
     // class cannot take them.
-    if (!published_.Handlers().empty() && !published_.Handlers().front().second(form_))
+    if (!published_.IsOfClass(form_))
         Fail(root.Line, "the window being read is not a " + published_.ClassName());
     form_.SetName(root.Name);
-    ReadProperties(root, form_);
+    ReadProperties(root, form_, properties_);
     for (const auto& child : root.Children)
         ReadComponent(child, form_);
 
-    for (auto& pending : references_) {
-        const auto& name = Identifier(pending.property);
-        auto found = std::find_if(created_.begin(), created_.end(),
-            [&](const auto& entry) { return entry.first == name; });
+    for (const TPendingReference& pending : references_) {
+        const auto& name = pending.described->Value.Text;
+        const auto found = std::find_if(created_.begin(), created_.end(),
+            [&](const TReadable* component) { return component->Name() == name; });
         if (found == created_.end())
-            Fail(pending.property.Line, "no component named '" + name + "'");
-        pending.assign(*found->second);
+            Fail(pending.described->Line, "no component named '" + name + "'");
+        Set(*pending.object, *pending.property, *pending.described, *found);
     }
     for (const auto& [name, bind] : published_.Fields()) {
         if (!boundFields_.contains(name))
@@ -90,30 +81,65 @@ void TFormReader::Read(const TDescribedComponent& root)
     }
 }
 
-void TFormReader::ReadComponent(const TDescribedComponent& described, TComponent& parent)
+void TFormReader::ReadComponent(const TDescribedComponent& described, TReadable& parent)
 {
-    const auto& classes = ComponentClasses();
-    const auto factory = classes.find(described.ClassName);
-    if (factory == classes.end())
+    const TComponentClass* componentClass = published_.FindClass(described.ClassName);
+    if (!componentClass)
         Fail(described.Line, "unknown component class '" + described.ClassName + "'");
 
-    TComponent* component = factory->second(&form_);
-    component->SetName(described.Name);
-    created_.emplace_back(described.Name, component);
-    parent.AdoptChild(*component, *this);
-    ReadProperties(described, *component);
-    BindField(described, *component);
+    TReadable& component = componentClass->Create(form_);
+    component.SetName(described.Name);
+    created_.push_back(&component);
+    if (!parent.AdoptChild(component))
+        Fail(0, "'" + component.Name() + "' cannot be placed inside '" + parent.Name() + "'");
+    ReadProperties(described, component, *componentClass->Properties);
+    BindField(described, component);
     for (const auto& child : described.Children)
-        ReadComponent(child, *component);
+        ReadComponent(child, component);
 }
 
-void TFormReader::ReadProperties(const TDescribedComponent& described, TComponent& component)
+void TFormReader::ReadProperties(
+    const TDescribedComponent& described, TReadable& object, const TPropertyList& properties)
 {
-    for (const auto& property : described.Properties)
-        component.ReadProperty(property, *this);
+    for (const TDescribedProperty& given : described.Properties) {
+        const TPropertyList::TProperty* property = properties.Find(given.Name);
+        if (!property)
+            Fail(given.Line, "unknown property '" + given.Name + "'");
+        switch (property->Kind) {
+        case TPropertyList::TKind::Integer:
+            Set(object, *property, given, Integer(given));
+            break;
+        case TPropertyList::TKind::String:
+            Set(object, *property, given, &String(given));
+            break;
+        case TPropertyList::TKind::Choice:
+            Set(object, *property, given, &Choice(given, property->Choices));
+            break;
+        case TPropertyList::TKind::Event:
+            Set(object, *property, given, Handler(given));
+            break;
+        case TPropertyList::TKind::Reference:
+            // The component may come later in the description.
+            Identifier(given);
+            references_.push_back({ &object, property, &given });
+            break;
+        }
+    }
 }
 
-void TFormReader::BindField(const TDescribedComponent& described, TComponent& component)
+void TFormReader::Set(TReadable& object, const TPropertyList::TProperty& property,
+    const TDescribedProperty& described, const TPropertyValue& value) const
+{
+    if (!property.Set)
+        return;
+    try {
+        property.Set(object, value);
+    } catch (const EPropertyValueError& error) {
+        Fail(described.Line, error.what());
+    }
+}
+
+void TFormReader::BindField(const TDescribedComponent& described, TReadable& component)
 {
     const auto& fields = published_.Fields();
     const auto field = std::find_if(fields.begin(), fields.end(),
@@ -155,15 +181,16 @@ const std::string& TFormReader::Identifier(const TDescribedProperty& property) c
     return property.Value.Text;
 }
 
-void TFormReader::Expect(
-    const TDescribedProperty& property, std::initializer_list<std::string_view> allowed) const
+const std::string& TFormReader::Choice(
+    const TDescribedProperty& property, const std::vector<std::string>& choices) const
 {
     const auto& value = Identifier(property);
-    if (std::find(allowed.begin(), allowed.end(), value) == allowed.end())
+    if (std::find(choices.begin(), choices.end(), value) == choices.end())
         Fail(property.Line, "'" + property.Name + "' cannot be " + value);
+    return value;
 }
 
-TNotifyEvent TFormReader::Handler(const TDescribedProperty& property)
+std::any TFormReader::Handler(const TDescribedProperty& property)
 {
     const auto& name = Identifier(property);
     const auto& handlers = published_.Handlers();
@@ -173,11 +200,4 @@ TNotifyEvent TFormReader::Handler(const TDescribedProperty& property)
         Fail(property.Line, "no handler named '" + name + "' in " + published_.ClassName());
     boundHandlers_.insert(name);
     return handler->second(form_);
-}
-
-void TFormReader::Reference(
-    const TDescribedProperty& property, std::function<void(TComponent&)> assign)
-{
-    Identifier(property);
-    references_.push_back({ property, std::move(assign) });
 }

@@ -1,0 +1,149 @@
+#pragma once
+
+// Turns a window description into a live form: creates the components it lists,
+// in its order, by class name; hands each its properties through its class's
+// property table; binds the form's published fields and handlers by name. Every
+// name is checked both ways: a component, class, property, value or handler
+// that the description names and the program lacks, and a field or handler that
+// the program publishes and the description never uses, fail the reading with a
+// message that names it.
+
+#include "form_description.h"
+#include "property_table.h"
+#include "readable.h"
+
+#include <any>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// A class of component that a description may create: its property table and
+// how to make one on a form.
+struct TComponentClass {
+    const TPropertyList* Properties;
+    std::function<TReadable&(TReadable& form)> Create;
+};
+
+// The names a form class publishes: its component fields and its handlers. The
+// classes of its fields are the classes its description may create, so the
+// table of classes lives with the form and no list of every control exists.
+class TPublishedTable {
+public:
+    using TFieldBinder = std::function<bool(TReadable& form, TReadable& component)>;
+    // The handler bound to the form, as the event type it is published for;
+    // empty when the form is not of the class.
+    using THandlerBinder = std::function<std::any(TReadable& form)>;
+
+    explicit TPublishedTable(std::string className)
+        : className_(std::move(className))
+    {
+    }
+
+    // A field's class declares its own property table; one inherited from its
+    // base would create the base.
+    template <class TFormClass, class TFieldClass>
+    TPublishedTable& Field(std::string name, TFieldClass* TFormClass::*field)
+    {
+        static_assert(
+            std::is_same_v<decltype(TFieldClass::Properties()), const TPropertyTable<TFieldClass>&>,
+            "a published component class declares its own property table");
+        KnowForm<TFormClass>();
+        KnowClass(TFieldClass::Properties(), [](TReadable& form) -> TReadable& {
+            // The component's owner is the form, which destroys it.
+            return *new TFieldClass(&dynamic_cast<TFormClass&>(form));
+        });
+        fields_.emplace_back(std::move(name), [field](TReadable& form, TReadable& component) {
+            auto* owner = dynamic_cast<TFormClass*>(&form);
+            auto* typed = dynamic_cast<TFieldClass*>(&component);
+            if (owner && typed)
+                owner->*field = typed;
+            return owner && typed;
+        });
+        return *this;
+    }
+
+    template <class TFormClass, class TSender>
+    TPublishedTable& Handler(std::string name, void (TFormClass::*handler)(TSender*))
+    {
+        KnowForm<TFormClass>();
+        handlers_.emplace_back(std::move(name), [handler](TReadable& form) -> std::any {
+            auto* typed = dynamic_cast<TFormClass*>(&form);
+            if (!typed)
+                return {};
+            return std::function<void(TSender*)>(
+                [typed, handler](TSender* sender) { (typed->*handler)(sender); });
+        });
+        return *this;
+    }
+
+    // The form class that publishes the names; the reader checks the form it
+    // fills is one.
+    const std::string& ClassName() const { return className_; }
+    bool IsOfClass(TReadable& form) const { return !isOfClass_ || isOfClass_(form); }
+    const std::vector<std::pair<std::string, TFieldBinder>>& Fields() const { return fields_; }
+    const std::vector<std::pair<std::string, THandlerBinder>>& Handlers() const
+    {
+        return handlers_;
+    }
+    // The class of that name among the fields' classes; nullptr for none.
+    const TComponentClass* FindClass(std::string_view name) const;
+
+private:
+    template <class TFormClass> void KnowForm()
+    {
+        if (!isOfClass_)
+            isOfClass_
+                = [](TReadable& form) { return dynamic_cast<TFormClass*>(&form) != nullptr; };
+    }
+    void KnowClass(const TPropertyList& properties, std::function<TReadable&(TReadable&)> create);
+
+    std::string className_;
+    std::function<bool(TReadable&)> isOfClass_;
+    std::vector<TComponentClass> classes_;
+    std::vector<std::pair<std::string, TFieldBinder>> fields_;
+    std::vector<std::pair<std::string, THandlerBinder>> handlers_;
+};
+
+class TFormReader {
+public:
+    // `properties` is the form's own table.
+    TFormReader(TReadable& form, const TPropertyList& properties, const TPublishedTable& published);
+
+    // Throws EFormDescriptionError.
+    void Read(const TDescribedComponent& root);
+
+private:
+    [[noreturn]] void Fail(int line, const std::string& problem) const;
+    void ReadComponent(const TDescribedComponent& described, TReadable& parent);
+    void ReadProperties(
+        const TDescribedComponent& described, TReadable& object, const TPropertyList& properties);
+    void Set(TReadable& object, const TPropertyList::TProperty& property,
+        const TDescribedProperty& described, const TPropertyValue& value) const;
+    void BindField(const TDescribedComponent& described, TReadable& component);
+
+    // A property's value, checked for its kind.
+    std::int32_t Integer(const TDescribedProperty& property) const;
+    const std::string& String(const TDescribedProperty& property) const;
+    const std::string& Identifier(const TDescribedProperty& property) const;
+    const std::string& Choice(
+        const TDescribedProperty& property, const std::vector<std::string>& choices) const;
+    // The published handler that the property names.
+    std::any Handler(const TDescribedProperty& property);
+
+    TReadable& form_;
+    const TPropertyList& properties_;
+    const TPublishedTable& published_;
+    std::set<std::string> boundFields_;
+    std::set<std::string> boundHandlers_;
+    std::vector<TReadable*> created_;
+    struct TPendingReference {
+        TReadable* object;
+        const TPropertyList::TProperty* property;
+        const TDescribedProperty* described;
+    };
+    std::vector<TPendingReference> references_;
+};
