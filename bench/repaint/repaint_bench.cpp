@@ -7,10 +7,10 @@
 // straight into its backing store: the fill with the face colour, the triangle
 // of 99, 99, 99 at the bottom centre, the four labels of the program's window
 // in its font, and three QLineEdits and two QPushButtons as child widgets at
-// the program's places. The program is the real window (triangle_unit) with
-// 99, 99, 99 computed. A full repaint is, for the program, its whole client
-// area invalidated and, for the floor, update() of the whole widget; then the
-// events are handled until the paint is done and flushed.
+// the program's places, opaque as the program's are. The program is the real window (triangle_unit)
+// with 99, 99, 99 computed. A full repaint is, for the program, its whole client area invalidated
+// and, for the floor, update() of the whole widget; then the events are handled until the paint is
+// done and flushed.
 //
 // The platform is Qt's offscreen one unless QT_QPA_PLATFORM names another
 // (scripts/bench-repaint runs it under Xvfb too). The two windows stand side by
@@ -84,9 +84,19 @@ public:
         font.setBold(true);
         setFont(font);
         for (int i = 0; i < 3; ++i)
-            (new QLineEdit(this))->setGeometry(72, 32 + 32 * i, 65, 24);
-        (new QPushButton(QStringLiteral("Compute"), this))->setGeometry(176, 32, 75, 25);
-        (new QPushButton(QStringLiteral("Clear"), this))->setGeometry(288, 32, 75, 25);
+            Opaque(new QLineEdit(this))->setGeometry(72, 32 + 32 * i, 65, 24);
+        Opaque(new QPushButton(QStringLiteral("Compute"), this))->setGeometry(176, 32, 75, 25);
+        Opaque(new QPushButton(QStringLiteral("Clear"), this))->setGeometry(288, 32, 75, 25);
+    }
+
+private:
+    // As in the program: a child that fills its corners is not repainted when
+    // its parent is, nor its parent beneath it.
+    static QWidget* Opaque(QWidget* child)
+    {
+        child->setBackgroundRole(QPalette::Button);
+        child->setAutoFillBackground(true);
+        return child;
     }
 
 protected:
@@ -260,6 +270,7 @@ int PeakOf(const std::string& which)
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%ld\n", usage.ru_maxrss);
+    floorScene.reset(); // before the application object goes
     return 0;
 }
 
