@@ -407,7 +407,7 @@ int main(int argc, char* argv[])
     }
 
     if (header) {
-        std::printf("%-38s", "figure");
+        std::printf("%-48s", "figure");
         for (const TProgram& program : programs)
             std::printf(" %12s", program.Name.c_str());
         for (std::size_t i = 1; i < programs.size(); ++i)
@@ -415,7 +415,7 @@ int main(int argc, char* argv[])
         std::printf("\n");
     }
     const auto row = [&](const char* figure, auto value) {
-        std::printf("%-38s", (label + " " + figure).c_str());
+        std::printf("%-48s", (label + " " + figure).c_str());
         for (const TProgram& program : programs)
             std::printf(" %12.2f", value(program));
         for (std::size_t i = 1; i < programs.size(); ++i) {
