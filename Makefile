@@ -66,6 +66,7 @@ test: test-unit test-asan check-leaks test-fuzz test-e2e package-check
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@scripts/bench-repaint $(BUILD)
 	@scripts/bench-startup $(BUILD)
 
 package: deps

@@ -14,6 +14,7 @@ TButton::TButton(TComponent* owner)
     button_->setAutoDefault(true);
     button_->setDefault(false);
     QObject::connect(button_, &QPushButton::clicked, [this] { Dispatch(OnClick, this); });
+    MakeOpaque(*button_);
     button_->show();
 }
 

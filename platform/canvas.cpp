@@ -4,13 +4,18 @@
 
 #include <QPainter>
 #include <QPolygon>
-#include <algorithm>
+
+void PaintPolygon(QPainter& painter, const QPolygon& points, const QPen& pen, const QBrush& brush)
+{
+    painter.setPen(pen);
+    painter.setBrush(brush);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawPolygon(points);
+}
 
 void TCanvas::Polygon(std::span<const TPoint> points)
 {
-    QPainter& painter = source_.DeviceContext();
-    if (!painter.isActive())
-        return; // a client area of no pixels: nothing to draw on
+    TDeviceContext& context = source_.DeviceContext();
     QPolygon polygon;
     polygon.reserve(static_cast<qsizetype>(points.size()));
     for (const TPoint& point : points)
@@ -20,11 +25,7 @@ void TCanvas::Polygon(std::span<const TPoint> points)
     // the desktop the program was first drawn for.
     const QPen pen(QtColor(Pen.Color), Pen.Width, Pen.Style == psSolid ? Qt::SolidLine : Qt::NoPen,
         Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Brush.Style == bsSolid ? QBrush(QtColor(Brush.Color)) : QBrush(Qt::NoBrush));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawPolygon(polygon);
-    // The outline reaches half the pen's width past the points.
-    const int reach = std::max(1, Pen.Width);
-    source_.Drawn(polygon.boundingRect().adjusted(-reach, -reach, reach, reach));
+    const QBrush brush
+        = Brush.Style == bsSolid ? QBrush(QtColor(Brush.Color)) : QBrush(Qt::NoBrush);
+    context.Polygon(polygon, pen, brush);
 }

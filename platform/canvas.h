@@ -2,11 +2,12 @@
 
 // TCanvas: drawing on a form's client area with a pen and a brush.
 //
-// Maps onto Qt: each drawing is a QPainter call, antialiasing off, on the
-// surface that the form's device context gives. Outside a paint that context
-// covers the client area less the child controls and is given back once the
-// current event has been handled; inside a paint it is the paint's own, clipped
-// to the area being repainted less the labels.
+// Maps onto Qt: each drawing becomes a polygon with a QPen and a QBrush,
+// antialiasing off, handed to the device context that the form gives. Inside
+// a paint that context is the paint's own, clipped to the area being repainted
+// less the labels. Outside a paint it covers the client area less the child
+// controls and is given back once the current event has been handled; what
+// was drawn on it shows on the screen then.
 // Leaves out: text, lines, ellipses, pixels, dashed pens, copy modes other
 // than pmCopy.
 
@@ -14,19 +15,33 @@
 
 #include <span>
 
+class QBrush;
 class QPainter;
-class QRect;
+class QPen;
+class QPolygon;
+
+// Where a canvas draws.
+class TDeviceContext {
+public:
+    // A closed outline through the points with the pen, its inside filled with
+    // the brush.
+    virtual void Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush) = 0;
+
+protected:
+    ~TDeviceContext() = default;
+};
 
 // Whatever can hand a canvas a device context: the form.
 class TDeviceContextSource {
 public:
     // Throws "Error creating window device context" when none can be had.
-    virtual QPainter& DeviceContext() = 0;
-    // Told after each drawing on that context: a rectangle that holds every
-    // pixel the drawing may have changed.
-    virtual void Drawn(const QRect& bounds) = 0;
+    virtual TDeviceContext& DeviceContext() = 0;
     virtual ~TDeviceContextSource() = default;
 };
+
+// The one way a polygon is put into pixels, in a paint or when a drawing made
+// outside one is shown.
+void PaintPolygon(QPainter& painter, const QPolygon& points, const QPen& pen, const QBrush& brush);
 
 class TCanvas {
 public:

@@ -18,6 +18,12 @@ TForm& FormOf(TComponent* owner)
 
 } // namespace
 
+void MakeOpaque(QWidget& widget)
+{
+    widget.setBackgroundRole(QPalette::Button);
+    widget.setAutoFillBackground(true);
+}
+
 TControl::TControl(TComponent* owner)
     : TComponent(owner)
     , form_(FormOf(owner))

@@ -27,6 +27,11 @@ struct TRect {
     friend bool operator==(const TRect&, const TRect&) = default;
 };
 
+// A control's window paints every pixel of its rectangle, the corners its
+// style leaves in the window colour: Qt then never repaints the client area
+// beneath it, and a drawing on the client area never shows through.
+void MakeOpaque(QWidget& widget);
+
 class TControl : public TComponent {
 public:
     // A control's owner is the form it sits on.

@@ -34,6 +34,7 @@ TEdit::TEdit(TComponent* owner)
     , edit_(new QLineEdit(Form().ClientWidget()))
 {
     edit_->installEventFilter(new TShortcutKeysTypeNothing(edit_));
+    MakeOpaque(*edit_);
     edit_->show();
 }
 

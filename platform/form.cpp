@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -27,6 +28,22 @@ void SetFontPixelSize(QWidget& window, int pixelSize)
     font.setPixelSize(std::max(1, pixelSize));
     window.setFont(font);
 }
+
+// A paint's device context: drawings go straight onto the painter.
+class TPaintContext final : public TDeviceContext {
+public:
+    explicit TPaintContext(QPainter& painter)
+        : painter_(painter)
+    {
+    }
+    void Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush) override
+    {
+        PaintPolygon(painter_, points, pen, brush);
+    }
+
+private:
+    QPainter& painter_;
+};
 
 } // namespace
 
@@ -50,7 +67,7 @@ TForm::~TForm()
 int TForm::ClientWidth() const { return window_->client->viewport()->width(); }
 int TForm::ClientHeight() const { return window_->client->viewport()->height(); }
 std::string TForm::Caption() const { return window_->windowTitle().toStdString(); }
-const QImage& TForm::Surface() const { return window_->client->Surface(); }
+QImage TForm::Shown() const { return window_->client->Shown(); }
 QMainWindow* TForm::Window() const { return window_.get(); }
 QWidget* TForm::ClientWidget() const { return window_->client->viewport(); }
 const QFont& TForm::Font() const { return window_->font(); }
@@ -110,24 +127,16 @@ void TForm::Show()
 
 void TForm::Close() { window_->close(); }
 
-QPainter& TForm::DeviceContext()
+TDeviceContext& TForm::DeviceContext()
 {
     if (paintContext_)
         return *paintContext_;
     if (TFaultInjection::DeviceContextFails || !window_->testAttribute(Qt::WA_WState_Created))
         throw EPlatformError("Error creating window device context");
-    return window_->client->ImmediatePainter();
+    return window_->client->ImmediateContext();
 }
 
-void TForm::Drawn(const QRect& bounds)
-{
-    // A paint shows whatever it drew; a drawing outside one is shown by the
-    // client area once the current event is done.
-    if (!paintContext_)
-        window_->client->ImmediateDrawn(bounds);
-}
-
-void TForm::RepaintSurface(QPainter& painter, const QRegion& area)
+void TForm::RepaintClientArea(QPainter& painter, const QRegion& area)
 {
     const QColor background = QtColor(Color());
     painter.setClipRegion(area);
@@ -153,7 +162,8 @@ void TForm::RepaintSurface(QPainter& painter, const QRegion& area)
     if (!paintable.isEmpty() && OnPaint) {
         painter.save();
         painter.setClipRegion(paintable);
-        paintContext_ = &painter;
+        TPaintContext context(painter);
+        paintContext_ = &context;
         Dispatch(OnPaint, this);
         paintContext_ = nullptr;
         painter.restore();

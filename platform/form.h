@@ -5,17 +5,19 @@
 //
 // Maps onto Qt: a QMainWindow whose central widget is a scroll area; its
 // viewport is the client area (ClientWidth, ClientHeight exclude the menu bar
-// and the scroll bars). The client area keeps a retained image, the surface,
-// and the part of it that is invalid:
+// and the scroll bars). The client area paints straight into the window's
+// backing store, which keeps whatever was last painted there; the edit boxes
+// and buttons are opaque, so nothing they do repaints the client area.
 // - Invalidate marks the whole client area invalid; the paint comes after the
 //   handler has returned.
-// - Drawing outside a paint goes straight onto the surface, clipped to leave
-//   out the edit boxes and buttons, and is shown at once.
-// - A paint repaints only the invalid part of what it must show: fill with the
-//   window colour, OnPaint clipped to that part less the labels, then the
-//   labels in creation order; then it shows the surface.
-// - Strips that a resize adds, and areas that the desktop uncovers, become
-//   invalid, so an earlier drawing does not outlive them.
+// - A paint repaints what it must show: fill with the window colour, OnPaint
+//   clipped to that area less the labels, then the labels in creation order.
+// - Drawing outside a paint is kept, and once the current event is done it is
+//   drawn over what the window shows, leaving out the edit boxes and buttons
+//   and whatever is due for repainting, which is repainted first. Nothing
+//   else is repainted then, so an earlier drawing stays until its area is.
+// - Strips that a resize adds, and areas that the desktop uncovers, are
+//   repainted, so an earlier drawing does not outlive them.
 // - The controls scroll when the client area is smaller than they need; the
 //   drawing keeps to the client area's own coordinates.
 // Leaves out: borders other than sizeable, MDI, docking, form-level key preview.
@@ -66,9 +68,10 @@ public:
     static const TPropertyTable<TForm>& Properties();
     bool AdoptChild(TReadable& child) override;
 
-    // The client area's retained pixels, as the screen shows them once the
-    // pending paints are done. For tests and screenshots.
-    const QImage& Surface() const;
+    // The client area's pixels as the window shows them, read from the window's
+    // backing store without a copy, valid until the next event is handled. For
+    // tests and screenshots.
+    QImage Shown() const;
 
     // For the layer's controls.
     QMainWindow* Window() const;
@@ -93,9 +96,8 @@ protected:
 private:
     friend struct TFormWindow;
     friend class TClientArea;
-    QPainter& DeviceContext() override;
-    void Drawn(const QRect& bounds) override;
-    void RepaintSurface(QPainter& painter, const class QRegion& area);
+    TDeviceContext& DeviceContext() override;
+    void RepaintClientArea(QPainter& painter, const class QRegion& area);
     void FocusMovedTo(QWidget* widget);
     void FinishReading();
     // What the description sets, beyond the plain fields.
@@ -116,5 +118,5 @@ private:
     TPoint designSize_ { 0, 0 };
     int designFontHeight_ = 13;
     // The paint's device context while OnPaint runs.
-    QPainter* paintContext_ = nullptr;
+    TDeviceContext* paintContext_ = nullptr;
 };

@@ -3,13 +3,16 @@
 #include "control.h"
 #include "form.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QExposeEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 #include <xcb/xcb.h>
 
@@ -21,7 +24,8 @@ TClientArea::TClientArea(TForm& form, QWidget* parent)
     // The first control in the tab order takes the focus, never the area itself.
     setFocusPolicy(Qt::NoFocus);
     viewport()->setFocusPolicy(Qt::NoFocus);
-    // Every pixel of the viewport comes from the surface.
+    // Every pixel of a paint is painted here, straight into the backing store;
+    // Qt clears nothing first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAttribute(Qt::WA_NoSystemBackground);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -30,7 +34,7 @@ TClientArea::TClientArea(TForm& form, QWidget* parent)
 
 void TClientArea::Invalidate(const QRegion& area)
 {
-    const QRegion clipped = area & QRect(QPoint(), surface_.size());
+    const QRegion clipped = area & QRect(QPoint(), size_);
     if (clipped.isEmpty())
         return;
     invalid_ += clipped;
@@ -67,39 +71,79 @@ void TClientArea::ScrollIntoView(const QRect& bounds)
     along(*verticalScrollBar(), bounds.top(), bounds.height(), shown.top(), shown.height());
 }
 
-QPainter& TClientArea::ImmediatePainter()
+QImage TClientArea::Shown() const
 {
-    if (immediate_.isActive() || surface_.isNull())
-        return immediate_;
-    immediate_.begin(&surface_);
-    QRegion clip(surface_.rect());
-    for (const TControl* control : form_.Controls()) {
-        if (const QWidget* widget = control->Widget(); widget && widget->isVisible())
-            clip -= widget->geometry();
-    }
-    immediate_.setClipRegion(clip);
-    immediateArea_ = clip;
-    immediateDrawn_ = QRect();
-    AfterCurrentEvent([this] { EndImmediateDrawing(); });
-    return immediate_;
+    const QWidget* top = window();
+    QBackingStore* store = top->backingStore();
+    const auto* image = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
+    if (!image || image->isNull())
+        return {};
+    const qreal ratio = image->devicePixelRatio();
+    const QRect place(viewport()->mapTo(top, QPoint()) * ratio, viewport()->size() * ratio);
+    const QRect shown = place & image->rect();
+    if (shown.isEmpty())
+        return {};
+    if (image->depth() != 32)
+        return image->copy(shown);
+    const uchar* first = image->constBits()
+        + static_cast<qsizetype>(shown.y()) * image->bytesPerLine()
+        + static_cast<qsizetype>(shown.x()) * 4;
+    return QImage(first, shown.width(), shown.height(), image->bytesPerLine(), image->format());
 }
 
-void TClientArea::ImmediateDrawn(const QRect& bounds)
+TDeviceContext& TClientArea::ImmediateContext()
 {
-    if (immediate_.isActive())
-        immediateDrawn_ |= bounds;
+    if (immediateOpen_)
+        return *this;
+    immediateOpen_ = true;
+    QRegion area(QRect(QPoint(), size_));
+    for (const TControl* control : form_.Controls()) {
+        if (const QWidget* widget = control->Widget(); widget && widget->isVisible())
+            area -= widget->geometry();
+    }
+    immediateArea_ = area;
+    immediateDrawn_ = QRect();
+    AfterCurrentEvent([this] { EndImmediateDrawing(); });
+    return *this;
+}
+
+void TClientArea::Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush)
+{
+    if (!immediateOpen_ || size_.isEmpty())
+        return; // a client area of no pixels: nothing to draw on
+    immediate_.push_back({ points, pen, brush });
+    // The outline reaches half the pen's width past the points.
+    const int reach = std::max(1, pen.width());
+    immediateDrawn_ |= points.boundingRect().adjusted(-reach, -reach, reach, reach);
 }
 
 void TClientArea::EndImmediateDrawing()
 {
-    if (!immediate_.isActive())
+    if (!std::exchange(immediateOpen_, false))
         return;
-    immediate_.end();
-    // Shown at once, and only where the drawings landed: the child windows were
-    // clipped out and look as they did. The paint this asks for repaints
-    // nothing that is valid.
-    viewport()->repaint(
-        std::exchange(immediateArea_, QRegion()) & std::exchange(immediateDrawn_, QRect()));
+    // Whatever is due for repainting at the end of the event is repainted
+    // whole, whether it was invalidated before the drawing or after it.
+    const QRegion replay
+        = (std::exchange(immediateArea_, QRegion()) & std::exchange(immediateDrawn_, QRect()))
+        - invalid_;
+    // Paints that are due go first: Qt's repaint paints everything that is
+    // due at once, and what the drawing lands on must be there before it.
+    PaintPending();
+    if (!replay.isEmpty() && !immediate_.empty()) {
+        replayArea_ = replay;
+        viewport()->repaint(replay);
+        replayArea_ = QRegion();
+    }
+    immediate_.clear();
+}
+
+void TClientArea::PaintPending()
+{
+    QWidget* top = window();
+    if (!top->isVisible())
+        return;
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(top, &request);
 }
 
 bool TClientArea::viewportEvent(QEvent* event)
@@ -116,36 +160,36 @@ bool TClientArea::viewportEvent(QEvent* event)
     }
 }
 
-void TClientArea::Paint(const QRegion& shown)
+void TClientArea::Paint(const QRegion& region)
 {
-    const QRegion repaint = invalid_ & shown;
-    if (!repaint.isEmpty()) {
-        invalid_ -= repaint;
-        QPainter painter(&surface_);
-        form_.RepaintSurface(painter, repaint);
+    // Only the drawings made outside a paint go onto what the backing store
+    // holds. Everything else Qt asks for is repainted whole: invalidated
+    // areas, and those that Qt no longer holds (newly shown strips, a window
+    // shown again, a change of style).
+    const QRegion replay = (replayArea_ & region) - invalid_;
+    const QRegion repaint = region - replay;
+    invalid_ -= region;
+    QPainter painter(viewport());
+    if (!repaint.isEmpty())
+        form_.RepaintClientArea(painter, repaint);
+    if (!replay.isEmpty()) {
+        painter.setClipRegion(replay);
+        for (const TDrawing& drawing : immediate_)
+            PaintPolygon(painter, drawing.Points, drawing.Pen, drawing.Brush);
     }
-    QPainter screen(viewport());
-    screen.drawImage(QPoint(), surface_);
 }
 
 void TClientArea::ViewportResized()
 {
     const QSize size = viewport()->size();
-    if (size == surface_.size())
+    if (size == size_)
         return;
-    const QRect before(QPoint(), surface_.size());
-    QImage resized(size, QImage::Format_RGB32);
-    if (!resized.isNull()) {
-        resized.fill(Qt::black);
-        if (!surface_.isNull()) {
-            QPainter copy(&resized);
-            copy.drawImage(QPoint(), surface_);
-        }
-    }
-    if (immediate_.isActive())
-        immediate_.end();
-    surface_ = std::move(resized);
-    // What the old size already showed stays; only the new strips need painting.
+    const QRect before(QPoint(), size_);
+    size_ = size;
+    // A drawing of this event was made for the old size; it is not shown.
+    immediate_.clear();
+    immediateDrawn_ = QRect();
+    // Only the new strips need painting, as far as the window goes.
     const QRect after(QPoint(), size);
     invalid_ = (invalid_ & after) + (QRegion(after) - before);
     viewport()->update(invalid_);
@@ -189,7 +233,7 @@ void TClientArea::UpdateScrollBars()
 void TClientArea::scrollContentsBy(int, int)
 {
     form_.LayOutControls();
-    Invalidate(QRect(QPoint(), surface_.size()));
+    Invalidate(QRect(QPoint(), size_));
 }
 
 TFormWindow::TFormWindow(TForm& owner)

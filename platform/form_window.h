@@ -3,18 +3,24 @@
 // The Qt side of a form: the top-level window and its client area. Private to
 // the layer; TForm is the program's view of it.
 
+#include "canvas.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QAbstractScrollArea>
+#include <QBrush>
 #include <QImage>
 #include <QMainWindow>
-#include <QPainter>
+#include <QPen>
+#include <QPolygon>
 #include <QRegion>
+#include <vector>
 
 class TForm;
 
-// The client area: a retained surface, the part of it that is invalid, and
-// scroll bars that appear when the controls do not fit.
-class TClientArea : public QAbstractScrollArea {
+// The client area: it paints straight into the window's backing store, which
+// keeps what was shown until it is painted again. It knows the part that is
+// invalid, and has scroll bars that appear when the controls do not fit.
+class TClientArea : public QAbstractScrollArea, private TDeviceContext {
 public:
     TClientArea(TForm& form, QWidget* parent);
 
@@ -27,14 +33,16 @@ public:
     // newly focused control into view; centred on it when it is larger than
     // the client area. Nothing when it shows already.
     void ScrollIntoView(const QRect& bounds);
-    const QImage& Surface() const { return surface_; }
+    // The pixels the window shows of the client area, as last flushed, without
+    // a copy: valid until the next event is handled. Clipped to the window when
+    // the client area reaches past it; null where the backing store is not an
+    // image.
+    QImage Shown() const;
 
-    // A painter on the surface for drawing outside a paint, clipped to leave out
-    // the child windows; given back at the end of the current event. Inactive
-    // while the client area has no pixels.
-    QPainter& ImmediatePainter();
-    // Where a drawing on that painter may have changed pixels.
-    void ImmediateDrawn(const QRect& bounds);
+    // The device context for drawing outside a paint. What is drawn on it is
+    // kept and shown once the current event is done: over what the window
+    // shows, leaving out the child controls and whatever is due for repainting.
+    TDeviceContext& ImmediateContext();
 
     // The window may be made as small as the user likes; the bars then scroll.
     QSize minimumSizeHint() const override { return { 0, 0 }; }
@@ -45,20 +53,32 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void Paint(const QRegion& shown);
+    struct TDrawing {
+        QPolygon Points;
+        QPen Pen;
+        QBrush Brush;
+    };
+
+    void Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush) override;
+    void Paint(const QRegion& region);
     void ViewportResized();
     void UpdateScrollBars();
     void EndImmediateDrawing();
+    void PaintPending();
 
     TForm& form_;
-    QImage surface_;
+    QSize size_;
     QRegion invalid_;
     QSize extent_;
-    QPainter immediate_;
-    // Where drawing outside a paint can land: the client area less the child
-    // windows; and where the drawings of this event did land, at most.
+    // The drawings made outside a paint in this event, where they can land (the
+    // client area less the child windows) and where they did, at most.
+    bool immediateOpen_ = false;
+    std::vector<TDrawing> immediate_;
     QRegion immediateArea_;
     QRect immediateDrawn_;
+    // While those drawings are being shown: the part of a paint that gets only
+    // them, over what the backing store holds.
+    QRegion replayArea_;
 };
 
 // The top-level window. Uncovered areas become invalid: the desktop would

@@ -1,14 +1,19 @@
 #include "main_icon.h"
 
-#include <QFile>
 #include <QIconEngine>
+#include <QImage>
+#include <QPixmap>
+#include <QResource>
 #include <optional>
 
 namespace {
 
-const QString iconFile = QStringLiteral(":/MAINICON.svg");
+// The sizes Qt's X11 plugin gives the desktop for a scalable icon.
+constexpr int iconSizes[] = { 16, 32, 64, 128 };
 
-// Stands in for the icon made from the file, and makes it on first use.
+QString PixelsFile(int size) { return QStringLiteral(":/MAINICON/%1.argb32").arg(size); }
+
+// Stands in for the icon made from the pixels, and makes it on first use.
 class TIconOnFirstUse : public QIconEngine {
 public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
@@ -34,8 +39,18 @@ public:
 private:
     QIcon& Icon()
     {
-        if (!icon_)
-            icon_ = QIcon(iconFile);
+        if (!icon_) {
+            icon_.emplace();
+            for (const int size : iconSizes) {
+                const QByteArray pixels = QResource(PixelsFile(size)).uncompressedData();
+                if (pixels.size() != qsizetype(size) * size * 4)
+                    continue;
+                // The pixmap converts the pixels into a buffer of its own.
+                icon_->addPixmap(
+                    QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(pixels.constData()),
+                        size, size, size * 4, QImage::Format_ARGB32)));
+            }
+        }
         return *icon_;
     }
 
@@ -44,4 +59,7 @@ private:
 
 } // namespace
 
-QIcon MainIcon() { return QFile::exists(iconFile) ? QIcon(new TIconOnFirstUse) : QIcon(); }
+QIcon MainIcon()
+{
+    return QResource(PixelsFile(iconSizes[0])).isValid() ? QIcon(new TIconOnFirstUse) : QIcon();
+}

@@ -1,11 +1,12 @@
 #pragma once
 
 // The program's main icon, compiled into the program under the name MAINICON
-// as an SVG file (":/MAINICON.svg").
+// as raw pixels at the sizes a desktop asks a window for: ":/MAINICON/N.argb32"
+// holds N x N pixels, 0xAARRGGBB each in the machine's byte order.
 //
 // It is read only when something first asks for it: offscreen nothing ever
-// does, and on X the window asks as it is created. The suffix picks Qt's SVG
-// icon engine without a look through the MIME database.
+// does, and on X the window asks as it is created. Nothing is decoded and no
+// image or icon plugin is loaded.
 
 #include <QIcon>
 

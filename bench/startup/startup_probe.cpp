@@ -1,7 +1,8 @@
 // Times the start-up of programs from outside, each started the same way, in
 // alternating runs, and prints the medians side by side.
 //
-//   startup_probe [--runs N] [--settle MS] [--no-header] --x11|--offscreen NAME=PROGRAM ...
+//   startup_probe [--runs N] [--settle MS] [--no-header] [--label TEXT]
+//                 --x11|--offscreen NAME=PROGRAM ...
 //
 // A run starts the program with fork and exec and ends at its first frame:
 // - --x11 (DISPLAY must name a server with the DAMAGE extension and a window
@@ -18,8 +19,10 @@
 // wait4's ru_maxrss, over the whole life of the process, and so is the CPU
 // time of the whole run (user and system).
 //
-// The first program is the one measured; the last one is the floor, against
-// which the table's ratios are taken.
+// Each run starts every program once, the order rotated from one run to the
+// next. The first program is the one measured; every other one is a floor,
+// and the table gives the first one's ratio to each. --label names the rows
+// (default: the mode).
 
 #include <algorithm>
 #include <cerrno>
@@ -341,8 +344,8 @@ double Median(std::vector<double> values)
 void Usage()
 {
     std::fprintf(stderr,
-        "usage: startup_probe [--runs N] [--settle MS] [--no-header] --x11|--offscreen "
-        "NAME=PROGRAM ...\n");
+        "usage: startup_probe [--runs N] [--settle MS] [--no-header] [--label TEXT] "
+        "--x11|--offscreen NAME=PROGRAM ...\n");
     std::exit(2);
 }
 
@@ -354,6 +357,7 @@ int main(int argc, char* argv[])
     int settleMs = 300;
     bool header = true;
     std::string mode;
+    std::string label;
     std::vector<TProgram> programs;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -363,6 +367,8 @@ int main(int argc, char* argv[])
             settleMs = std::max(0, std::atoi(argv[++i]));
         else if (argument == "--no-header")
             header = false;
+        else if (argument == "--label" && i + 1 < argc)
+            label = argv[++i];
         else if (argument == "--x11" || argument == "--offscreen")
             mode = argument.substr(2);
         else if (const auto equals = argument.find('='); equals != std::string::npos && equals > 0)
@@ -373,6 +379,8 @@ int main(int argc, char* argv[])
     }
     if (mode.empty() || programs.empty())
         Usage();
+    if (label.empty())
+        label = mode;
     std::signal(SIGPIPE, SIG_IGN);
 
     std::optional<TX11Watch> x11;
@@ -386,7 +394,8 @@ int main(int argc, char* argv[])
     for (const TProgram& program : programs)
         once(program);
     for (int run = 0; run < runs; ++run) {
-        for (TProgram& program : programs) {
+        for (std::size_t turn = 0; turn < programs.size(); ++turn) {
+            TProgram& program = programs[(turn + static_cast<std::size_t>(run)) % programs.size()];
             const TRun result = once(program);
             program.FrameMs.push_back(result.FrameMs);
             if (result.MapMs)
@@ -397,41 +406,29 @@ int main(int argc, char* argv[])
         }
     }
 
-    const TProgram& floor = programs.back();
-    const double floorFrame = Median(floor.FrameMs);
-    const double floorPeak = Median(floor.PeakMiB);
     if (header) {
-        std::printf("%-34s", "figure");
+        std::printf("%-48s", "figure");
         for (const TProgram& program : programs)
             std::printf(" %12s", program.Name.c_str());
-        std::printf(" %8s\n", "ratio");
+        for (std::size_t i = 1; i < programs.size(); ++i)
+            std::printf(" %12s", ("/ " + programs[i].Name).c_str());
+        std::printf("\n");
     }
-    const auto row = [&](const char* figure, auto value, double floorValue) {
-        std::printf("%-34s", figure);
+    const auto row = [&](const char* figure, auto value) {
+        std::printf("%-48s", (label + " " + figure).c_str());
         for (const TProgram& program : programs)
             std::printf(" %12.2f", value(program));
-        std::printf(" %8.3f\n", floorValue > 0 ? value(programs.front()) / floorValue : 0.0);
+        for (std::size_t i = 1; i < programs.size(); ++i) {
+            const double floorValue = value(programs[i]);
+            std::printf(" %12.3f", floorValue > 0 ? value(programs.front()) / floorValue : 0.0);
+        }
+        std::printf("\n");
     };
-    char frameLabel[64], peakLabel[64];
-    std::snprintf(frameLabel, sizeof frameLabel, "%s first frame (ms)", mode.c_str());
-    std::snprintf(peakLabel, sizeof peakLabel, "%s peak RSS (MiB)", mode.c_str());
-    row(
-        frameLabel, [](const TProgram& p) { return Median(p.FrameMs); }, floorFrame);
-    char frameCpuLabel[64];
-    std::snprintf(frameCpuLabel, sizeof frameCpuLabel, "%s CPU to first frame (ms)", mode.c_str());
-    row(
-        frameCpuLabel, [](const TProgram& p) { return Median(p.FrameCpuMs); },
-        Median(floor.FrameCpuMs));
-    if (x11) {
-        const double floorMap = Median(floor.MapMs);
-        row(
-            "x11 window mapped (ms)", [](const TProgram& p) { return Median(p.MapMs); }, floorMap);
-    }
-    row(
-        peakLabel, [](const TProgram& p) { return Median(p.PeakMiB); }, floorPeak);
-    char cpuLabel[64];
-    std::snprintf(cpuLabel, sizeof cpuLabel, "%s CPU time, whole run (ms)", mode.c_str());
-    row(
-        cpuLabel, [](const TProgram& p) { return Median(p.CpuMs); }, Median(floor.CpuMs));
+    row("first frame (ms)", [](const TProgram& p) { return Median(p.FrameMs); });
+    row("CPU to first frame (ms)", [](const TProgram& p) { return Median(p.FrameCpuMs); });
+    if (x11)
+        row("window mapped (ms)", [](const TProgram& p) { return Median(p.MapMs); });
+    row("peak RSS (MiB)", [](const TProgram& p) { return Median(p.PeakMiB); });
+    row("CPU time, whole run (ms)", [](const TProgram& p) { return Median(p.CpuMs); });
     return 0;
 }

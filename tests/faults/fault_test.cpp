@@ -180,7 +180,7 @@ private slots:
         }
         PasteAll("5", "5", "5");
         harness::RepaintAll(*form_);
-        const QImage before = form_->Surface().copy();
+        const QImage before = form_->Shown().copy();
         const QRegion label = harness::LabelArea(*form_);
 
         TFaultInjection::DeviceContextFails = true;
@@ -196,13 +196,17 @@ private slots:
         QCOMPARE(SideB, 5);
         QCOMPARE(SideC, 5);
 
-        // Nothing was drawn: only the emptied label's area may have changed.
+        // Nothing was drawn: only the emptied label's area may have changed,
+        // and the controls, which show their own rendering.
         Settle();
-        const QImage& after = form_->Surface();
+        const QImage after = form_->Shown();
         QCOMPARE(after.size(), before.size());
+        QCOMPARE(harness::CheckChildrenShowThemselves(*form_), std::string());
+        const QRegion children = harness::ChildArea(*form_);
         for (int y = 0; y < after.height(); ++y)
             for (int x = 0; x < after.width(); ++x)
-                if (!label.contains(QPoint(x, y)) && after.pixel(x, y) != before.pixel(x, y))
+                if (!label.contains(QPoint(x, y)) && !children.contains(QPoint(x, y))
+                    && after.pixel(x, y) != before.pixel(x, y))
                     QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) changed").arg(x).arg(y)));
 
         // A paint brings its own device context; with nothing shown it draws
@@ -409,6 +413,7 @@ int main(int argc, char** argv)
     TApplication application(argc, argv);
     Application->Initialize();
     harness::RecordErrorBoxes();
+    StopCaretBlinking();
     TFaultTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -752,7 +752,7 @@ void TStorm::MenuClosed()
         stderr, "  replay: storm_test %llu %d\n", static_cast<unsigned long long>(seed_), action_);
     // STORM_PICTURE names a file for the client area's pixels at the failure.
     if (const char* picture = std::getenv("STORM_PICTURE"); picture && *picture)
-        form_->Surface().save(QString::fromLocal8Bit(picture));
+        form_->Shown().save(QString::fromLocal8Bit(picture));
     std::fflush(stderr);
     std::_Exit(1);
 }
@@ -774,7 +774,7 @@ TBefore TStorm::Capture() const
     TBefore before;
     before.Texts = { harness::LineEdit(form_->EditBoxA)->text(),
         harness::LineEdit(form_->EditBoxB)->text(), harness::LineEdit(form_->EditBoxC)->text() };
-    const QImage& surface = form_->Surface();
+    const QImage surface = form_->Shown();
     if (!surface.isNull() && surface.width() * surface.height() <= 1'000'000)
         before.Surface = surface.copy();
     before.Label = LabelResultRect();
@@ -785,12 +785,17 @@ TBefore TStorm::Capture() const
 
 // Compute has nothing repainted but the verdict label: outside it and the new
 // drawing, what the window showed before stays, an earlier triangle included.
+// The child controls answer the click themselves; they show their own
+// rendering, never the client area's.
 void TStorm::CheckNothingElseRepainted(const TBefore& before, bool drew)
 {
-    const QImage& now = form_->Surface();
+    const QImage now = form_->Shown();
     if (before.Surface.isNull() || now.size() != before.Surface.size())
         return;
-    QRegion open = harness::VisibleArea(*form_) - before.Label - LabelResultRect();
+    if (const std::string problem = harness::CheckChildrenShowThemselves(*form_); !problem.empty())
+        Fail(problem + " (after Compute)");
+    QRegion open = harness::VisibleArea(*form_) - before.Label - LabelResultRect()
+        - harness::ChildArea(*form_);
     if (drew) {
         const auto corners
             = oracle::Corners(model_.A, model_.B, model_.C, now.width(), now.height());
@@ -902,8 +907,8 @@ void TStorm::Check(TEffect effect, const TBefore& before)
             + (model_.Shown ? "the last Compute accepted its triple and no Clear came since"
                             : "no accepted Compute is in force"));
     const QWidget* viewport = form_->ClientWidget();
-    if (!form_->Surface().isNull() && form_->Surface().size() != viewport->size())
-        Fail("the retained surface is not the size of the client area");
+    if (!(viewport->visibleRegion() - QRect(QPoint(), form_->Shown().size())).isEmpty())
+        Fail("the window shows part of the client area that its backing store does not hold");
     const auto corners = model_.Shown
         ? oracle::Corners(model_.A, model_.B, model_.C, viewport->width(), viewport->height())
         : std::array<oracle::TCorner, 3> {};
@@ -1076,6 +1081,7 @@ int main(int argc, char** argv)
     TApplication application(qtArgc, argv);
     Application->Initialize();
     harness::RecordErrorBoxes();
+    StopCaretBlinking();
     qInstallMessageHandler(CountQtMessage);
     const int result = TStorm(seed, actions).Run();
     if (!QtMessages().empty()) {

@@ -2,7 +2,7 @@
 
 // What the storm and the fault tests share: the program's own start-up with
 // error boxes recorded, a way to let pending events and paints run, and
-// checks of the client area's retained pixels against the oracle.
+// checks of the pixels the window shows of its client area against the oracle.
 
 #include "application.h"
 #include "side_oracle.h"
@@ -26,6 +26,7 @@
 
 namespace harness {
 
+using ::CheckChildrenShowThemselves;
 using ::ClientArea;
 using ::RecordedErrors;
 using ::RecordErrorBoxes;
@@ -77,7 +78,7 @@ inline QRegion ChildArea(const TFormTriangle& form)
 // than its menu bar and frame allow hides its client area without shrinking it.
 inline QRegion VisibleArea(const TForm& form)
 {
-    return form.ClientWidget()->visibleRegion() & QRect(QPoint(), form.Surface().size());
+    return form.ClientWidget()->visibleRegion() & QRect(QPoint(), form.Shown().size());
 }
 
 inline constexpr QRgb Black = 0xFF000000;
@@ -140,15 +141,18 @@ inline std::optional<QPoint> DeepInside(const std::array<oracle::TCorner, 3>& p)
 }
 
 // After a full repaint: the triangle of the stored sides when one is shown,
-// nothing otherwise. Outside the labels and the triangle's own box nothing is
-// black or white and everything has one colour, the window's; the corners are
-// black and a deep enough inside is white. Returns what is wrong, or nothing.
+// nothing otherwise. Outside the labels, the child controls and the triangle's
+// own box nothing is black or white and everything has one colour, the
+// window's; the corners are black and a deep enough inside is white; the child
+// controls show their own rendering. Returns what is wrong, or nothing.
 inline std::string CheckRepaintedSurface(
     const TFormTriangle& form, bool shown, const std::array<oracle::TCorner, 3>& corners)
 {
-    const QImage& surface = form.Surface();
+    const QImage surface = form.Shown();
     if (surface.isNull())
         return {};
+    if (std::string problem = CheckChildrenShowThemselves(form); !problem.empty())
+        return problem;
     const QRegion labels = LabelArea(form);
     QRect box;
     if (shown) {
@@ -165,7 +169,8 @@ inline std::string CheckRepaintedSurface(
     }
 
     // What the window does not show is not painted; it stays due for painting.
-    const QRegion visible = VisibleArea(form);
+    // The child controls were checked above.
+    const QRegion visible = VisibleArea(form) - ChildArea(form);
     // Millions of pixels after every action: the inner loop is kept plain.
     bool faceKnown = false;
     QRgb face = 0;
@@ -226,13 +231,16 @@ inline std::string CheckRepaintedSurface(
 
 // Right after a Compute that accepted its triple: the new corners show at once
 // wherever the drawing may land (not under a child window, not in a label,
-// which the caption change repaints).
+// which the caption change repaints), and the child controls show their own
+// rendering, never the drawing.
 inline std::string CheckDrawnAtOnce(
     const TFormTriangle& form, const std::array<oracle::TCorner, 3>& corners)
 {
-    const QImage& surface = form.Surface();
+    const QImage surface = form.Shown();
     if (surface.isNull())
         return {};
+    if (std::string problem = CheckChildrenShowThemselves(form); !problem.empty())
+        return problem;
     // The drawing leaves out the child windows; the labels are repainted over it.
     const QRegion open = VisibleArea(form) - LabelArea(form) - ChildArea(form);
     const char* names[] = { "left corner", "right corner", "apex" };

@@ -28,7 +28,7 @@ constexpr TExpectedTriangle Right486480 { 48, 0, 64 };
 // of the moment.
 void ExpectTriangle(const TShownWindow& window, const TExpectedTriangle& t)
 {
-    TSurfaceProbe surface(window.form->Surface());
+    TShownPixels surface(window.form->Shown());
     const int mid = window.form->ClientWidth() / 2;
     const int base = window.form->ClientHeight() - 1;
     QVERIFY2(surface.Near(mid, base, Black), "left corner");
@@ -44,7 +44,7 @@ void ExpectTriangle(const TShownWindow& window, const TExpectedTriangle& t)
 // where every triangle stands.
 void ExpectNoTriangle(const TShownWindow& window)
 {
-    TSurfaceProbe surface(window.form->Surface());
+    TShownPixels surface(window.form->Shown());
     const QRect band(0, surface.Height() - 30, surface.Width(), 30);
     QCOMPARE(surface.Count(band, Black), 0);
     QCOMPARE(surface.Count(band, White), 0);
@@ -52,7 +52,7 @@ void ExpectNoTriangle(const TShownWindow& window)
 
 bool BlackAround(const TShownWindow& window, int x, int y)
 {
-    return TSurfaceProbe(window.form->Surface()).Near(x, y, Black);
+    return TShownPixels(window.form->Shown()).Near(x, y, Black);
 }
 
 } // namespace
@@ -71,7 +71,7 @@ private slots:
         QCOMPARE((std::array { SideA, SideB, SideC }), (std::array { 99, 99, 99 }));
         ExpectTriangle(window, Equilateral99);
         // Outside the triangle: the window's face colour.
-        TSurfaceProbe surface(window.form->Surface());
+        TShownPixels surface(window.form->Shown());
         const QRgb face = QGuiApplication::palette().color(QPalette::Button).rgb() & 0xFFFFFF;
         QCOMPARE(
             surface.At(window.form->ClientWidth() / 2 - 10, window.form->ClientHeight() - 1), face);
@@ -117,7 +117,7 @@ private slots:
             QVERIFY(BlackAround(window, mid + right, base));
             QVERIFY(BlackAround(window, mid + apexX, base - apexY));
             // Nothing above the apex, up to the verdict label.
-            TSurfaceProbe surface(window.form->Surface());
+            TShownPixels surface(window.form->Shown());
             const int top = window.form->LabelResult->BoundsRect().Bottom() + 1;
             QCOMPARE(surface.Count(QRect(mid - 10, top, 20, base - apexY - 2 - top), Black), 0);
             window.RepaintAll();
@@ -178,7 +178,7 @@ private slots:
         window.Compute("99", "99", "99");
         window.RepaintAll();
         const TRect label = window.form->LabelResult->BoundsRect();
-        TSurfaceProbe surface(window.form->Surface());
+        TShownPixels surface(window.form->Shown());
         const QRect inside(label.Left, label.Top, label.Width, label.Height);
         QCOMPARE(surface.Count(inside, White), 0);
         // Just below the label the triangle shows.
@@ -199,6 +199,11 @@ private slots:
         QWidget* box = window.form->EditBoxA->Widget();
         const QImage onScreen = box->grab().toImage();
         QVERIFY(onScreen.pixel(box->width() / 2, box->height() / 2) != 0xFF000000);
+        QCOMPARE(CheckChildrenShowThemselves(*window.form), std::string());
+        // Nor does Compute's own drawing, made outside a paint.
+        window.Compute("99", "99", "99");
+        QVERIFY(BlackAround(window, mid, base));
+        QCOMPARE(CheckChildrenShowThemselves(*window.form), std::string());
     }
 
     void enteringTheBoxesOfAOrCEmptiesTheLabelButNotB_data()
@@ -271,10 +276,10 @@ private slots:
     {
         TShownWindow window;
         window.Compute("99", "99", "99");
-        const QImage first = window.form->Surface().copy();
+        const QImage first = window.form->Shown().copy();
         window.Compute("99", "99", "99");
         QCOMPARE(window.form->LabelResult->Caption(), std::string("Equilateral and Isosceles"));
-        QCOMPARE(window.form->Surface(), first);
+        QCOMPARE(window.form->Shown(), first);
     }
 
     void copyTakesTheLabelAsPlainTextAlone()

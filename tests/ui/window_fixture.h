@@ -2,7 +2,7 @@
 
 // What the window tests share: a program-like start-up on the offscreen
 // platform, a fresh main window per test, recorded error boxes, and a look at
-// the client area's pixels.
+// the pixels the window shows of its client area.
 
 #include "window_support.h"
 
@@ -23,6 +23,7 @@
         TApplication application(argc, argv);                                                      \
         Application->Initialize();                                                                 \
         RecordErrorBoxes();                                                                        \
+        StopCaretBlinking();                                                                       \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }
@@ -77,11 +78,11 @@ public:
     std::unique_ptr<TFormTriangle> form;
 };
 
-// Pixels of the client area's surface.
-class TSurfaceProbe {
+// A copy of the pixels that the window shows of its client area.
+class TShownPixels {
 public:
-    explicit TSurfaceProbe(const QImage& surface)
-        : image_(surface.copy())
+    explicit TShownPixels(const QImage& shown)
+        : image_(shown.copy())
     {
     }
 

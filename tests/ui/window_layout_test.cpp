@@ -384,7 +384,7 @@ private slots:
         area->horizontalScrollBar()->setValue(50);
         TShownWindow::Settle();
         QCOMPARE(window.form->ButtonClear->Widget()->pos(), before - QPoint(50, 0));
-        TSurfaceProbe surface(window.form->Surface());
+        TShownPixels surface(window.form->Shown());
         const int mid = window.form->ClientWidth() / 2;
         const int base = window.form->ClientHeight() - 1;
         QVERIFY(surface.Near(mid, base, Black));

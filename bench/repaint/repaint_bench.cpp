@@ -1,0 +1,390 @@
+// Full repaints of the real window against a floor, side by side in one run.
+//
+//   repaint_bench [Google Benchmark flags]     the repaints and their ratios
+//   repaint_bench --peak-memory [RUNS]         peak memory at 3840 x 2160
+//
+// The floor is a bare QWidget, a window of its own, that paints the same scene
+// straight into its backing store: the fill with the face colour, the triangle
+// of 99, 99, 99 at the bottom centre, the four labels of the program's window
+// in its font, and three QLineEdits and two QPushButtons as child widgets at
+// the program's places, opaque as the program's are. The program is the real window (triangle_unit)
+// with 99, 99, 99 computed. A full repaint is, for the program, its whole client area invalidated
+// and, for the floor, update() of the whole widget; then the events are handled until the paint is
+// done and flushed.
+//
+// The platform is Qt's offscreen one unless QT_QPA_PLATFORM names another
+// (scripts/bench-repaint runs it under Xvfb too). The two windows stand side by
+// side, so that on a display neither covers the other. Unless told otherwise
+// the repetitions are interleaved at random, and the table at the end gives
+// each median and the ratio program / floor.
+//
+// --peak-memory starts this program again for each window alone, alternating,
+// RUNS times each (default 11): each run shows its window with a 3840 x 2160
+// client area, repaints it in full five times and reports its peak resident
+// memory; the medians and their ratio are printed.
+
+#include "application.h"
+#include "triangle.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QWindow>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int DesignedWidth = 418;
+constexpr int DesignedHeight = 227;
+constexpr int PeakWidth = 3840;
+constexpr int PeakHeight = 2160;
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Until the window is on the screen, as far as the platform says.
+void WaitExposed(QWidget& window)
+{
+    for (int i = 0; i < 500 && !(window.windowHandle() && window.windowHandle()->isExposed());
+         ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        usleep(1000);
+    }
+    Settle();
+}
+
+// The floor: the program's scene, painted by a bare widget.
+class TFloorScene : public QWidget {
+public:
+    TFloorScene()
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        QFont font(QStringLiteral("MS Sans Serif"));
+        font.setPixelSize(13);
+        font.setBold(true);
+        setFont(font);
+        for (int i = 0; i < 3; ++i)
+            Opaque(new QLineEdit(this))->setGeometry(72, 32 + 32 * i, 65, 24);
+        Opaque(new QPushButton(QStringLiteral("Compute"), this))->setGeometry(176, 32, 75, 25);
+        Opaque(new QPushButton(QStringLiteral("Clear"), this))->setGeometry(288, 32, 75, 25);
+    }
+
+private:
+    // As in the program: a child that fills its corners is not repainted when
+    // its parent is, nor its parent beneath it.
+    static QWidget* Opaque(QWidget* child)
+    {
+        child->setBackgroundRole(QPalette::Button);
+        child->setAutoFillBackground(true);
+        return child;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        const QColor face = palette().color(QPalette::Button);
+        for (const QRect& rect : event->region())
+            painter.fillRect(rect, face);
+
+        const int mid = width() / 2;
+        const int base = height() - 1;
+        const QPoint corners[] = { { mid, base }, { mid + 99, base }, { mid + 50, base - 86 } };
+        painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(corners, 3);
+
+        const QFontMetrics metrics(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const struct {
+            int Left, Top;
+            QString Text;
+        } labels[] = { { 48, 40, QStringLiteral("A") }, { 48, 72, QStringLiteral("B") },
+            { 48, 104, QStringLiteral("C") },
+            { 176, 72, QStringLiteral("Equilateral and Isosceles") } };
+        for (const auto& label : labels) {
+            const QRect rect(
+                label.Left, label.Top, metrics.horizontalAdvance(label.Text), metrics.height());
+            painter.fillRect(rect, face);
+            painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label.Text);
+        }
+    }
+};
+
+std::unique_ptr<TFloorScene> floorScene;
+
+bool ResizeProgram(int width, int height)
+{
+    QMainWindow* window = FormTriangle->Window();
+    const QSize chrome = window->size() - FormTriangle->ClientWidget()->size();
+    window->resize(width + chrome.width(), height + chrome.height());
+    Settle();
+    return FormTriangle->ClientWidth() == width && FormTriangle->ClientHeight() == height;
+}
+
+bool ResizeFloor(int width, int height)
+{
+    floorScene->resize(width, height);
+    Settle();
+    return floorScene->size() == QSize(width, height);
+}
+
+void ComputeAll99()
+{
+    FormTriangle->EditBoxA->SetText("99");
+    FormTriangle->EditBoxB->SetText("99");
+    FormTriangle->EditBoxC->SetText("99");
+    FormTriangle->ButtonCompute->Click();
+    Settle();
+}
+
+void ShowProgram()
+{
+    Application->CreateForm(FormTriangle);
+    if (!FormTriangle)
+        std::exit(1);
+    FormTriangle->Show();
+    FormTriangle->Window()->move(0, 0);
+    WaitExposed(*FormTriangle->Window());
+    ComputeAll99();
+}
+
+void ShowFloor()
+{
+    floorScene = std::make_unique<TFloorScene>();
+    floorScene->resize(DesignedWidth, DesignedHeight);
+    floorScene->show();
+    WaitExposed(*floorScene);
+}
+
+void Label(benchmark::State& state, int width, int height)
+{
+    state.SetLabel(std::to_string(width) + " x " + std::to_string(height));
+    state.SetBytesProcessed(state.iterations() * width * height * 4);
+}
+
+void BM_Program(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    if (!ResizeProgram(width, height)) {
+        state.SkipWithError("the client area cannot take that size");
+        return;
+    }
+    if (!TriangleShown) {
+        state.SkipWithError("no triangle is shown");
+        return;
+    }
+    for (auto _ : state) {
+        FormTriangle->Invalidate();
+        QCoreApplication::processEvents();
+    }
+    Label(state, width, height);
+}
+
+void BM_Floor(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    if (!ResizeFloor(width, height)) {
+        state.SkipWithError("the floor cannot take that size");
+        return;
+    }
+    for (auto _ : state) {
+        floorScene->update();
+        QCoreApplication::processEvents();
+    }
+    Label(state, width, height);
+}
+
+// The console's report, then each median beside the floor's, with the ratio.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
+                medians_[run.run_name.args][run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-22s %14s %14s %8s\n", "full repaint (us)", "program", "floor", "ratio");
+        for (const auto& [size, times] : medians_) {
+            const auto program = times.find("BM_Program");
+            const auto floor = times.find("BM_Floor");
+            if (program == times.end() || floor == times.end())
+                continue;
+            std::printf("%-22s %14.1f %14.1f %8.3f\n", size.c_str(), program->second, floor->second,
+                program->second / floor->second);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> medians_;
+};
+
+// One window alone at 3840 x 2160, repainted in full: its peak memory in KiB.
+int PeakOf(const std::string& which)
+{
+    if (which == "program") {
+        ShowProgram();
+        if (!ResizeProgram(PeakWidth, PeakHeight))
+            return 1;
+    } else {
+        ShowFloor();
+        if (!ResizeFloor(PeakWidth, PeakHeight))
+            return 1;
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (FormTriangle)
+            FormTriangle->Invalidate();
+        else
+            floorScene->update();
+        Settle();
+    }
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    floorScene.reset(); // before the application object goes
+    return 0;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Starts this program again for one window; its peak memory in MiB.
+double PeakRun(const char* self, const char* which)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        std::exit(2);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(self, self, "--peak", which, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    char text[64] = {};
+    std::size_t length = 0;
+    for (ssize_t got; length + 1 < sizeof text
+         && (got = read(out[0], text + length, sizeof text - 1 - length)) > 0;)
+        length += static_cast<std::size_t>(got);
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "repaint_bench: the %s's run failed\n", which);
+        std::exit(2);
+    }
+    return std::strtod(text, nullptr) / 1024.0;
+}
+
+int ComparePeaks(const char* self, int runs)
+{
+    std::vector<double> program, floor;
+    for (int i = 0; i < runs; ++i) {
+        program.push_back(PeakRun(self, "program"));
+        floor.push_back(PeakRun(self, "floor"));
+    }
+    std::printf(
+        "%-36s %10s %10s %8s\n", "peak memory, medians of runs", "program", "floor", "ratio");
+    std::printf("%-36s %10.2f %10.2f %8.3f\n",
+        (std::string(qEnvironmentVariable("QT_QPA_PLATFORM").toStdString()) + ", 3840 x 2160 (MiB)")
+            .c_str(),
+        Median(program), Median(floor), Median(program) / Median(floor));
+    return 0;
+}
+
+} // namespace
+
+BENCHMARK(BM_Program)
+    ->Args({ DesignedWidth, DesignedHeight })
+    ->Args({ 1920, 1080 })
+    ->Args({ 3840, 2160 })
+    ->ArgNames({ "w", "h" })
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor)
+    ->Args({ DesignedWidth, DesignedHeight })
+    ->Args({ 1920, 1080 })
+    ->Args({ 3840, 2160 })
+    ->ArgNames({ "w", "h" })
+    ->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 2 && std::strcmp(argv[1], "--peak-memory") == 0)
+        return ComparePeaks("/proc/self/exe", argc >= 3 ? std::max(1, std::atoi(argv[2])) : 11);
+
+    // Qt is given no arguments: the command line is the benchmark's.
+    int qtArgc = 1;
+    TApplication application(qtArgc, argv);
+    Application->Initialize();
+    if (argc >= 3 && std::strcmp(argv[1], "--peak") == 0)
+        return PeakOf(argv[2]);
+
+    ShowProgram();
+    ShowFloor();
+    // Side by side: on a display neither window covers the other.
+    floorScene->move(PeakWidth + 64, 0);
+    Settle();
+
+    // Interleaved repetitions, medians only, unless the command line says.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=15";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    const auto given = [&](const char* flag) {
+        return std::any_of(arguments.begin(), arguments.end(),
+            [flag](const char* a) { return std::strncmp(a, flag, std::strlen(flag)) == 0; });
+    };
+    if (!given("--benchmark_repetitions")) {
+        arguments.push_back(repetitions.data());
+        if (!given("--benchmark_enable_random_interleaving"))
+            arguments.push_back(interleave.data());
+        if (!given("--benchmark_report_aggregates_only"))
+            arguments.push_back(aggregates.data());
+    }
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 1;
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    floorScene.reset();
+    return 0;
+}
