@@ -1,8 +1,9 @@
 #pragma once
 
-// What the storm and the fault tests share: the program's own start-up with
-// error boxes recorded, a way to let pending events and paints run, and
-// checks of the pixels the window shows of its client area against the oracle.
+// What the storm, the fault tests and the leak cycle share: the program's own
+// start-up with error boxes recorded, a way to let pending events and paints
+// run, and checks of the pixels the window shows of its client area against
+// the oracle.
 
 #include "application.h"
 #include "side_oracle.h"
