@@ -6,10 +6,10 @@
 #include "window_harness.h"
 
 #include <QClipboard>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
+
+Q_DECLARE_METATYPE(TCopyRoute)
 
 namespace {
 
@@ -110,14 +110,14 @@ private slots:
     // in any format, and says nothing.
     void copyWhileClipboardRefuses_data()
     {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("Ctrl+R") << "Ctrl+R";
-        QTest::newRow("Edit menu by mouse") << "mouse";
-        QTest::newRow("Alt+E, R") << "Alt+E";
+        QTest::addColumn<TCopyRoute>("route");
+        QTest::newRow("Ctrl+R") << TCopyRoute::CtrlR;
+        QTest::newRow("Edit menu by mouse") << TCopyRoute::MenuByMouse;
+        QTest::newRow("Alt+E, R") << TCopyRoute::AltER;
     }
     void copyWhileClipboardRefuses()
     {
-        QFETCH(QString, how);
+        QFETCH(TCopyRoute, route);
         PasteAll("3", "4", "5");
         ComputeAndExpect("Scalene", true);
 
@@ -127,26 +127,7 @@ private slots:
         QGuiApplication::clipboard()->setMimeData(held);
         TFaultInjection::ClipboardRefuses = true;
 
-        const auto copy = [&] {
-            if (how == "Ctrl+R")
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
-            else if (how == "mouse") {
-                QMenuBar* bar = form_->MainMenu1->MenuBar();
-                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
-                    bar->actionGeometry(form_->Edit1->Action()).center());
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                QVERIFY(menu);
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                    menu->actionGeometry(form_->Copy1->Action()).center());
-            } else {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                QVERIFY(menu);
-                QTest::keyClick(menu, Qt::Key_R);
-            }
-            Settle();
-        };
-        copy();
+        QVERIFY2(RequestCopy(*form_, route), "the Edit menu did not open");
         const QMimeData* now = QGuiApplication::clipboard()->mimeData();
         QVERIFY(now);
         QCOMPARE(now->text(), QStringLiteral("another program's text"));
@@ -158,7 +139,7 @@ private slots:
         // Once the other program lets go, the same request copies.
         TFaultInjection::ClipboardRefuses = false;
         harness::ShowAndActivate(*form_);
-        copy();
+        QVERIFY2(RequestCopy(*form_, route), "the Edit menu did not open");
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Scalene"));
         QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasHtml());
     }

@@ -56,8 +56,7 @@ void PlayTheUser()
     harness::Settle();
     if (form->LabelResult->Caption() != "Scalene" || !TriangleShown)
         Fail("Compute did not give a shown \"Scalene\"");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
-    harness::Settle();
+    RequestCopy(*form, TCopyRoute::CtrlR);
     if (QGuiApplication::clipboard()->text() != QStringLiteral("Scalene"))
         Fail("Ctrl+R did not copy the verdict");
     cycleDone = true;

@@ -86,7 +86,12 @@ public:
     {
     }
 
-    QRgb At(int x, int y) const { return image_.pixel(x, y) & 0xFFFFFF; }
+    // The pixel's colour, opaque whatever the image holds for its alpha.
+    QRgb At(int x, int y) const
+    {
+        const QRgb pixel = image_.pixel(x, y);
+        return qRgb(qRed(pixel), qGreen(pixel), qBlue(pixel));
+    }
     bool Inside(int x, int y) const { return image_.rect().contains(x, y); }
 
     // Whether a pixel of the colour lies within `radius` of (x, y).
@@ -116,6 +121,3 @@ public:
 private:
     QImage image_;
 };
-
-inline constexpr QRgb Black = 0x000000;
-inline constexpr QRgb White = 0xFFFFFF;

@@ -27,13 +27,16 @@
 
 namespace harness {
 
+using ::Black;
 using ::CheckChildrenShowThemselves;
 using ::ClientArea;
 using ::RecordedErrors;
 using ::RecordErrorBoxes;
 using ::RepaintAll;
+using ::ScrollOffset;
 using ::Settle;
 using ::TRecordedError;
+using ::White;
 
 inline QLineEdit* LineEdit(const TEdit* box) { return qobject_cast<QLineEdit*>(box->Widget()); }
 
@@ -54,13 +57,10 @@ inline bool ShowAndActivate(TForm& form)
 // paints them, so anything may show there.
 inline QRegion LabelArea(const TFormTriangle& form)
 {
-    const QAbstractScrollArea* area = ClientArea(form);
-    const QPoint offset(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+    const QPoint offset = ScrollOffset(form);
     QRegion labels;
-    for (const TLabel* label : { form.LabelA, form.LabelB, form.LabelC, form.LabelResult }) {
-        const TRect& r = label->BoundsRect();
-        labels += QRect(r.Left, r.Top, r.Width, r.Height).translated(-offset);
-    }
+    for (const TLabel* label : { form.LabelA, form.LabelB, form.LabelC, form.LabelResult })
+        labels += ToQRect(label->BoundsRect()).translated(-offset);
     return labels;
 }
 
@@ -82,8 +82,20 @@ inline QRegion VisibleArea(const TForm& form)
     return form.ClientWidget()->visibleRegion() & QRect(QPoint(), form.Shown().size());
 }
 
-inline constexpr QRgb Black = 0xFF000000;
-inline constexpr QRgb White = 0xFFFFFFFF;
+// The rectangle that a triangle with these corners may colour: their bounding
+// box, widened by the two-pixel outline's reach on every side.
+inline QRect TriangleBox(const std::array<oracle::TCorner, 3>& corners)
+{
+    std::int64_t left = corners[0].X, right = left, top = corners[0].Y, bottom = top;
+    for (const auto& p : corners) {
+        left = std::min(left, p.X);
+        right = std::max(right, p.X);
+        top = std::min(top, p.Y);
+        bottom = std::max(bottom, p.Y);
+    }
+    return QRect(QPoint(static_cast<int>(left - 2), static_cast<int>(top - 2)),
+        QPoint(static_cast<int>(right + 2), static_cast<int>(bottom + 2)));
+}
 
 // The pen is two pixels wide with round joins, and a pixel takes the outline
 // when its centre lies within one pixel of it. Around a corner at the integer
@@ -155,19 +167,7 @@ inline std::string CheckRepaintedSurface(
     if (std::string problem = CheckChildrenShowThemselves(form); !problem.empty())
         return problem;
     const QRegion labels = LabelArea(form);
-    QRect box;
-    if (shown) {
-        std::int64_t left = corners[0].X, right = corners[0].X, top = corners[0].Y,
-                     bottom = corners[0].Y;
-        for (const auto& p : corners) {
-            left = std::min(left, p.X);
-            right = std::max(right, p.X);
-            top = std::min(top, p.Y);
-            bottom = std::max(bottom, p.Y);
-        }
-        box = QRect(QPoint(static_cast<int>(left - 2), static_cast<int>(top - 2)),
-            QPoint(static_cast<int>(right + 2), static_cast<int>(bottom + 2)));
-    }
+    const QRect box = shown ? TriangleBox(corners) : QRect();
 
     // What the window does not show is not painted; it stays due for painting.
     // The child controls were checked above.

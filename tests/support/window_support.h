@@ -2,7 +2,8 @@
 
 // What every test of the real window needs: error boxes recorded instead of
 // shown, the unit's state as the program starts with it, a way to let pending
-// events and paints run, the client area behind a form, and a check that the
+// events and paints run, the client area behind a form and how far it is
+// scrolled, the three ways a user asks for the copy, and a check that the
 // child controls show on the screen exactly as they render themselves.
 
 #include "application.h"
@@ -13,10 +14,23 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegion>
+#include <QScrollBar>
+#include <QTest>
 #include <QWidget>
+#include <optional>
 #include <string>
 #include <vector>
+
+// The colours of the drawing as the client area's pixels hold them: opaque,
+// as QImage::pixel() gives them.
+inline constexpr QRgb Black = qRgb(0x00, 0x00, 0x00);
+inline constexpr QRgb White = qRgb(0xFF, 0xFF, 0xFF);
+
+inline QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width, r.Height); }
 
 struct TRecordedError {
     std::string Title;
@@ -65,6 +79,14 @@ inline void Settle()
 inline QAbstractScrollArea* ClientArea(const TForm& form)
 {
     return qobject_cast<QAbstractScrollArea*>(form.ClientWidget()->parentWidget());
+}
+
+// How far the client area is scrolled: a control's bounds less this is where
+// it shows.
+inline QPoint ScrollOffset(const TForm& form)
+{
+    const QAbstractScrollArea* area = ClientArea(form);
+    return { area->horizontalScrollBar()->value(), area->verticalScrollBar()->value() };
 }
 
 // Marks the whole client area invalid and lets the repaint run.
@@ -118,4 +140,67 @@ inline std::string CheckChildrenShowThemselves(const TForm& form)
             }
     }
     return {};
+}
+
+// The three ways a user asks for the copy: the shortcut, the Edit menu opened
+// and chosen by the mouse, and the menu's access keys.
+enum class TCopyRoute { CtrlR, MenuByMouse, AltER };
+
+// Where keys go: the keyboard focus, or the window itself when it has none.
+inline QWidget* KeyTarget(const TForm& form)
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    return form.Window();
+}
+
+// Where a click opens the Edit menu: the middle of its title in the menu bar,
+// or nothing when the bar does not show the title there.
+inline std::optional<QPoint> EditMenuTitle(const TFormTriangle& form)
+{
+    QMenuBar* bar = form.MainMenu1->MenuBar();
+    const QRect item = bar->actionGeometry(form.Edit1->Action());
+    if (!bar->isVisible() || item.isEmpty() || !bar->rect().contains(item)
+        || bar->actionAt(item.center()) != form.Edit1->Action())
+        return std::nullopt;
+    return item.center();
+}
+
+// Opens the Edit menu by a click on its title (MenuByMouse) or by Alt+E where
+// the keys go (AltER). The menu that opened, or nothing.
+inline QMenu* OpenEditMenu(const TFormTriangle& form, TCopyRoute route)
+{
+    if (route == TCopyRoute::MenuByMouse) {
+        if (const auto title = EditMenuTitle(form))
+            QTest::mouseClick(form.MainMenu1->MenuBar(), Qt::LeftButton, Qt::NoModifier, *title);
+    } else
+        QTest::keyClick(KeyTarget(form), Qt::Key_E, Qt::AltModifier);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// Chooses Copy Result in the open Edit menu: a click on the item, or its
+// access key R.
+inline void ChooseCopyResult(const TFormTriangle& form, QMenu* menu, TCopyRoute route)
+{
+    if (route == TCopyRoute::MenuByMouse)
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+            menu->actionGeometry(form.Copy1->Action()).center());
+    else
+        QTest::keyClick(menu, Qt::Key_R);
+}
+
+// Asks for the copy by the route, and lets it run. False when the route needs
+// the Edit menu and it did not open.
+inline bool RequestCopy(const TFormTriangle& form, TCopyRoute route)
+{
+    if (route == TCopyRoute::CtrlR)
+        QTest::keyClick(KeyTarget(form), Qt::Key_R, Qt::ControlModifier);
+    else {
+        QMenu* menu = OpenEditMenu(form, route);
+        if (!menu)
+            return false;
+        ChooseCopyResult(form, menu, route);
+    }
+    Settle();
+    return true;
 }

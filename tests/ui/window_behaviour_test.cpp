@@ -72,7 +72,7 @@ private slots:
         ExpectTriangle(window, Equilateral99);
         // Outside the triangle: the window's face colour.
         TShownPixels surface(window.form->Shown());
-        const QRgb face = QGuiApplication::palette().color(QPalette::Button).rgb() & 0xFFFFFF;
+        const QRgb face = QGuiApplication::palette().color(QPalette::Button).rgb();
         QCOMPARE(
             surface.At(window.form->ClientWidth() / 2 - 10, window.form->ClientHeight() - 1), face);
 
@@ -179,7 +179,7 @@ private slots:
         window.RepaintAll();
         const TRect label = window.form->LabelResult->BoundsRect();
         TShownPixels surface(window.form->Shown());
-        const QRect inside(label.Left, label.Top, label.Width, label.Height);
+        const QRect inside = ToQRect(label);
         QCOMPARE(surface.Count(inside, White), 0);
         // Just below the label the triangle shows.
         QVERIFY(surface.Count(QRect(label.Left, label.Bottom() + 1, label.Width, 8), White) > 0);
@@ -198,7 +198,7 @@ private slots:
         // them never reaches the screen.
         QWidget* box = window.form->EditBoxA->Widget();
         const QImage onScreen = box->grab().toImage();
-        QVERIFY(onScreen.pixel(box->width() / 2, box->height() / 2) != 0xFF000000);
+        QVERIFY(onScreen.pixel(box->width() / 2, box->height() / 2) != Black);
         QCOMPARE(CheckChildrenShowThemselves(*window.form), std::string());
         // Nor does Compute's own drawing, made outside a paint.
         window.Compute("99", "99", "99");
@@ -291,7 +291,7 @@ private slots:
         QGuiApplication::clipboard()->setMimeData(mime);
 
         window.Compute("5", "5", "5");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(RequestCopy(*window.form, TCopyRoute::CtrlR));
         const QMimeData* now = QGuiApplication::clipboard()->mimeData();
         QCOMPARE(now->text(), QStringLiteral("Equilateral and Isosceles"));
         QVERIFY(!now->hasHtml());

@@ -312,10 +312,9 @@ private slots:
         QCOMPARE(window.form->Copy1->Action()->shortcut().toString(QKeySequence::NativeText),
             QStringLiteral("Ctrl+R"));
 
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
-        QWidget* popup = QApplication::activePopupWidget();
+        QMenu* popup = OpenEditMenu(*window.form, TCopyRoute::AltER);
         QVERIFY(popup);
-        QTest::keyClick(popup, Qt::Key_R);
+        ChooseCopyResult(*window.form, popup, TCopyRoute::AltER);
         TShownWindow::Settle();
         QCOMPARE(counts.Copies, 1);
         // The menu borrowed the keyboard; the box was not entered again.
@@ -426,8 +425,7 @@ private slots:
             TShownWindow::Settle();
             QVERIFY2(showsWhole(step.expected->Widget()), step.expected->Name().c_str());
             // The controls were laid out again where the scrolling puts them.
-            const TRect r = step.expected->ClientRect();
-            QCOMPARE(step.expected->Widget()->geometry(), QRect(r.Left, r.Top, r.Width, r.Height));
+            QCOMPARE(step.expected->Widget()->geometry(), ToQRect(step.expected->ClientRect()));
         }
 
         // Only a part of Clear shows; clicking that part gives it the focus
@@ -440,13 +438,11 @@ private slots:
         TShownWindow::Settle();
         QVERIFY(!showsWhole(clear));
         QVERIFY(area->viewport()->rect().intersects(clear->geometry()));
-        const QPoint scrolled(
-            area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+        const QPoint scrolled = ScrollOffset(form);
         QTest::mouseClick(clear, Qt::LeftButton, {}, QPoint(4, clear->height() / 2));
         TShownWindow::Settle();
         QCOMPARE(QApplication::focusWidget(), clear);
-        QCOMPARE(QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()),
-            scrolled);
+        QCOMPARE(ScrollOffset(form), scrolled);
     }
 
     void theMenuTakesTheDesktopsMenuFontAndTheControlsTheWindows()
