@@ -81,8 +81,7 @@ private:
 
     std::array<oracle::TCorner, 3> ShownCorners() const
     {
-        const QWidget* viewport = form_->ClientWidget();
-        return oracle::Corners(SideA, SideB, SideC, viewport->width(), viewport->height());
+        return harness::CornersNow(*form_, SideA, SideB, SideC);
     }
 
 private slots:
@@ -389,14 +388,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    TApplication application(argc, argv);
-    Application->Initialize();
-    harness::RecordErrorBoxes();
-    StopCaretBlinking();
-    TFaultTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+TRIANGLE_WINDOW_TEST_MAIN(TFaultTest)
 
 #include "fault_test.moc"

@@ -110,10 +110,8 @@ void TChecks::Check(TEffect effect, const TBefore& before, bool reshown)
             if (SideA != verdict.A || SideB != verdict.B || SideC != verdict.C)
                 session_.Fail("the stored sides are " + std::to_string(SideA) + ", "
                     + std::to_string(SideB) + ", " + std::to_string(SideC));
-            const QWidget* viewport = form.ClientWidget();
-            const std::string drawn = harness::CheckDrawnAtOnce(form,
-                oracle::Corners(
-                    model_.A, model_.B, model_.C, viewport->width(), viewport->height()));
+            const std::string drawn = harness::CheckDrawnAtOnce(
+                form, harness::CornersNow(form, model_.A, model_.B, model_.C));
             if (!drawn.empty())
                 session_.Fail(drawn);
         }
@@ -153,9 +151,8 @@ void TChecks::Check(TEffect effect, const TBefore& before, bool reshown)
     if (!(viewport->visibleRegion() - QRect(QPoint(), form.Shown().size())).isEmpty())
         session_.Fail(
             "the window shows part of the client area that its backing store does not hold");
-    const auto corners = model_.Shown
-        ? oracle::Corners(model_.A, model_.B, model_.C, viewport->width(), viewport->height())
-        : std::array<oracle::TCorner, 3> {};
+    const auto corners = model_.Shown ? harness::CornersNow(form, model_.A, model_.B, model_.C)
+                                      : std::array<oracle::TCorner, 3> {};
 
     // Clear, entering a box, a new size, scrolling and being shown again each
     // have the whole window repainted, by the program or the desktop.

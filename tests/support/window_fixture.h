@@ -1,8 +1,7 @@
 #pragma once
 
-// What the window tests share: a program-like start-up on the offscreen
-// platform, a fresh main window per test, recorded error boxes, and a look at
-// the pixels the window shows of its client area.
+// What the window tests share: a fresh main window per test, shown and active,
+// and a look at the pixels the window shows of its client area.
 
 #include "window_support.h"
 
@@ -14,19 +13,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// Starts the application object as the program does, with error boxes
-// recorded instead of shown, then runs the test object.
-#define TRIANGLE_WINDOW_TEST_MAIN(TestClass)                                                       \
-    int main(int argc, char** argv)                                                                \
-    {                                                                                              \
-        TApplication application(argc, argv);                                                      \
-        Application->Initialize();                                                                 \
-        RecordErrorBoxes();                                                                        \
-        StopCaretBlinking();                                                                       \
-        TestClass test;                                                                            \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }
 
 // A main window as the program makes it, shown and active, with the unit's
 // state as the program starts with it.

@@ -82,6 +82,15 @@ inline QRegion VisibleArea(const TForm& form)
     return form.ClientWidget()->visibleRegion() & QRect(QPoint(), form.Shown().size());
 }
 
+// The corners the oracle gives for these sides in the client area at its
+// size now.
+inline std::array<oracle::TCorner, 3> CornersNow(
+    const TForm& form, std::int64_t a, std::int64_t b, std::int64_t c)
+{
+    const QWidget* viewport = form.ClientWidget();
+    return oracle::Corners(a, b, c, viewport->width(), viewport->height());
+}
+
 // The rectangle that a triangle with these corners may colour: their bounding
 // box, widened by the two-pixel outline's reach on every side.
 inline QRect TriangleBox(const std::array<oracle::TCorner, 3>& corners)

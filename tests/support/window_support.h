@@ -1,10 +1,10 @@
 #pragma once
 
-// What every test of the real window needs: error boxes recorded instead of
-// shown, the unit's state as the program starts with it, a way to let pending
-// events and paints run, the client area behind a form and how far it is
-// scrolled, the three ways a user asks for the copy, and a check that the
-// child controls show on the screen exactly as they render themselves.
+// What every test of the real window needs: a program-like start-up on the
+// offscreen platform with error boxes recorded instead of shown, the unit's state as the program
+// starts with it, a way to let pending events and paints run, the client area behind a form and how
+// far it is scrolled, the three ways a user asks for the copy, and a check that the child controls
+// show on the screen exactly as they render themselves.
 
 #include "application.h"
 #include "fault_injection.h"
@@ -68,6 +68,19 @@ inline void ResetUnitState()
     TFaultInjection::ClipboardRefuses = false;
     TFaultInjection::DeviceContextFails = false;
 }
+
+// Starts the application object as the program does, with error boxes
+// recorded instead of shown, then runs the test object.
+#define TRIANGLE_WINDOW_TEST_MAIN(TestClass)                                                       \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        TApplication application(argc, argv);                                                      \
+        Application->Initialize();                                                                 \
+        RecordErrorBoxes();                                                                        \
+        StopCaretBlinking();                                                                       \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
 
 // Lets queued events and the paints they ask for run.
 inline void Settle()
