@@ -6,7 +6,7 @@
 #include "form_window.h"
 #include "platform_error.h"
 #include "qt_colors.h"
-#include "window_frame.h"
+#include "x11_desktop.h"
 
 #include <QApplication>
 #include <QFile>
