@@ -1,7 +1,6 @@
 #include "accessibility.h"
 
-#include "form.h"
-#include "label.h"
+#include "control.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -24,13 +23,12 @@ std::vector<TAccessibleLabel*>& Labels()
     return labels;
 }
 
-QString CaptionOf(const TLabel& label) { return QString::fromStdString(label.Caption()); }
-
 class TAccessibleLabel : public QAccessibleInterface, public QAccessibleTextInterface {
 public:
-    explicit TAccessibleLabel(TLabel& label)
+    TAccessibleLabel(const TControl& label, const std::string& caption)
         : label_(label)
-        , clientArea_(label.Form().ClientWidget())
+        , caption_(caption)
+        , clientArea_(label.Site().ClientWidget())
     {
     }
 
@@ -67,7 +65,7 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? CaptionOf(label_) : QString();
+        return t == QAccessible::Name ? Caption() : QString();
     }
     void setText(QAccessible::Text, const QString&) override { }
 
@@ -113,20 +111,20 @@ public:
 
     QString text(int startOffset, int endOffset) const override
     {
-        const QString caption = CaptionOf(label_);
+        const QString caption = Caption();
         const auto start = std::clamp<qsizetype>(startOffset, 0, caption.size());
         const auto end = endOffset < 0 ? caption.size()
                                        : std::clamp<qsizetype>(endOffset, start, caption.size());
         return caption.mid(start, end - start);
     }
-    int characterCount() const override { return static_cast<int>(CaptionOf(label_).size()); }
+    int characterCount() const override { return static_cast<int>(Caption().size()); }
 
     QRect characterRect(int offset) const override
     {
-        const QString caption = CaptionOf(label_);
+        const QString caption = Caption();
         if (offset < 0 || offset >= caption.size())
             return {};
-        const QFontMetrics metrics(label_.Form().Font());
+        const QFontMetrics metrics(label_.Site().Font());
         const QRect whole = rect();
         const int left = metrics.horizontalAdvance(caption.left(offset));
         const int width = metrics.horizontalAdvance(caption.mid(offset, 1));
@@ -135,11 +133,11 @@ public:
 
     int offsetAtPoint(const QPoint& point) const override
     {
-        const QString caption = CaptionOf(label_);
+        const QString caption = Caption();
         const QRect whole = rect();
         if (!whole.contains(point))
             return -1;
-        const QFontMetrics metrics(label_.Form().Font());
+        const QFontMetrics metrics(label_.Site().Font());
         for (qsizetype i = 0; i < caption.size(); ++i) {
             if (point.x() < whole.left() + metrics.horizontalAdvance(caption.left(i + 1)))
                 return static_cast<int>(i);
@@ -163,7 +161,10 @@ private:
         return { r.Left, r.Top, r.Width, r.Height };
     }
 
-    TLabel& label_;
+    QString Caption() const { return QString::fromStdString(caption_); }
+
+    const TControl& label_;
+    const std::string& caption_;
     QPointer<QWidget> clientArea_;
     QPointer<QWidget> described_;
 };
@@ -244,12 +245,12 @@ TAccessibleLabel* LabelWithId(QAccessible::Id id)
 
 } // namespace
 
-TLabelAccessibility::TLabelAccessibility(TLabel& label)
+TLabelAccessibility::TLabelAccessibility(const TControl& label, const std::string& caption)
 {
-    auto* accessible = new TAccessibleLabel(label);
+    auto* accessible = new TAccessibleLabel(label, caption);
     id_ = QAccessible::registerAccessibleInterface(accessible);
     Labels().push_back(accessible);
-    DescribeWithLabels(label.Form().ClientWidget());
+    DescribeWithLabels(label.Site().ClientWidget());
 }
 
 TLabelAccessibility::~TLabelAccessibility()

@@ -16,11 +16,12 @@
 #include <string>
 
 class QWidget;
-class TLabel;
+class TControl;
 
 class TLabelAccessibility {
 public:
-    explicit TLabelAccessibility(TLabel& label);
+    // For a label, a control without a window, that shows `caption`.
+    TLabelAccessibility(const TControl& label, const std::string& caption);
     ~TLabelAccessibility();
     TLabelAccessibility(const TLabelAccessibility&) = delete;
     TLabelAccessibility& operator=(const TLabelAccessibility&) = delete;

@@ -4,10 +4,10 @@
 #include "main_icon.h"
 #include "notify_event.h"
 #include "session_manager.h"
+#include "x11_desktop.h"
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QSocketNotifier>
 #include <cctype>
 #include <csignal>
@@ -16,27 +16,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
-#include <xcb/xcb.h>
 
 TApplication* Application = nullptr;
 
 namespace {
-
-TApplication::TErrorDisplay errorDisplay;
-
-void ShowErrorBox(const std::string& title, const std::string& text)
-{
-    if (errorDisplay) {
-        errorDisplay(title, text);
-        return;
-    }
-    QWidget* parent = nullptr;
-    if (Application && Application->MainForm())
-        parent = Application->MainForm()->Window();
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(title),
-        QString::fromStdString(text), QMessageBox::Ok, parent);
-    box.exec();
-}
 
 // An exception that slips past Dispatch (from Qt's own code calling ours) is
 // shown like any other instead of ending the program.
@@ -55,40 +38,6 @@ public:
         return false;
     }
 };
-
-// Qt ends a start-up without a usable display through qFatal, after a few
-// warnings. The user gets one line that says why, and exit code 1.
-std::string startupWarning;
-std::string programName = "triangle";
-
-void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    const std::string text = message.section(QLatin1Char('\n'), 0, 0).toStdString();
-    if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s: cannot open its window: %s\n", programName.c_str(),
-            (startupWarning.empty() ? text : startupWarning).c_str());
-        std::_Exit(1);
-    }
-    if (startupWarning.empty())
-        startupWarning = text;
-}
-
-// Once running, the program ends on its own only when the X server goes away.
-// Qt then warns, at times more than once, and exits; by way of Xlib, Xlib adds
-// lines of its own first. The user gets one line that says why, and exit code 1.
-QtMessageHandler qtMessages = nullptr;
-xcb_connection_t* x11Connection = nullptr;
-
-void RunningMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.startsWith(QLatin1String("The X11 connection broke"))
-        || (x11Connection && xcb_connection_has_error(x11Connection))) {
-        std::fprintf(stderr, "%s: lost the connection to its display %s\n", programName.c_str(),
-            qgetenv("DISPLAY").constData());
-        std::_Exit(1);
-    }
-    qtMessages(type, context, message);
-}
 
 bool NoDisplayAtAll()
 {
@@ -109,60 +58,131 @@ void PrepareQtEnvironment()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-int terminationPipe[2] = { -1, -1 };
-// Before the loop runs there is no window to close in an orderly way, and the
-// start may be waiting inside a library: a signal then ends the program at once.
-volatile std::sig_atomic_t loopRunning = 0;
+// SIGTERM and SIGHUP reach the loop through a pipe: a signal handler may do
+// little more than write a byte, and can reach nothing else of the program.
+struct TSignalPipe {
+    int ends[2] = { -1, -1 };
+    // Before the loop runs there is no window to close in an orderly way, and
+    // the start may be waiting inside a library: a signal then ends the
+    // program at once.
+    volatile std::sig_atomic_t loopRunning = 0;
+};
+TSignalPipe signalPipe;
 
 void OnTerminationSignal(int)
 {
-    if (!loopRunning)
+    if (!signalPipe.loopRunning)
         _exit(0);
     const char byte = 1;
-    [[maybe_unused]] const auto written = write(terminationPipe[1], &byte, 1);
+    [[maybe_unused]] const auto written = write(signalPipe.ends[1], &byte, 1);
+}
+
+// Error boxes stand over the main window while there is one.
+QWidget* BoxParent()
+{
+    return Application && Application->MainForm() ? Application->MainForm()->Window() : nullptr;
+}
+
+std::string LowerCase(std::string text)
+{
+    for (auto& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 } // namespace
 
-struct TApplication::TQt {
-    std::unique_ptr<TGuardedApplication> application;
+struct TApplication::TState {
+    explicit TState(std::string programTitle)
+        : title(std::move(programTitle))
+        , programName(LowerCase(title))
+    {
+    }
+
+    // Qt ends a start-up without a usable display through qFatal, after a few
+    // warnings. The user gets one line that says why, and exit code 1.
+    static void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& message);
+    // Once running, the program ends on its own only when the X server goes
+    // away. Qt then warns, at times more than once, and exits; by way of Xlib,
+    // Xlib adds lines of its own first. The user gets one line that says why,
+    // and exit code 1.
+    static void RunningMessages(
+        QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+    // The title, from the program file's name; the program's name in lines on
+    // stderr, in lower case.
+    std::string title;
+    std::string programName;
+    TForm* mainForm = nullptr;
+    bool startupFailed = false;
+
+    std::unique_ptr<TGuardedApplication> qt;
     std::unique_ptr<QSocketNotifier> termination;
+
+    // Qt's messages: the handler that was there before, the first warning of
+    // the start, and the display whose loss ends the program.
+    QtMessageHandler earlierMessages = nullptr;
+    std::string startupWarning;
+    TX11Display display;
 };
+
+void TApplication::TState::StartupMessages(
+    QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    TState& state = *Application->state_;
+    const std::string text = message.section(QLatin1Char('\n'), 0, 0).toStdString();
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s: cannot open its window: %s\n", state.programName.c_str(),
+            (state.startupWarning.empty() ? text : state.startupWarning).c_str());
+        std::_Exit(1);
+    }
+    if (state.startupWarning.empty())
+        state.startupWarning = text;
+}
+
+void TApplication::TState::RunningMessages(
+    QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    TState& state = *Application->state_;
+    if (state.display.Lost(message))
+        TX11Display::Leave(state.programName);
+    if (state.earlierMessages)
+        state.earlierMessages(type, context, message);
+}
 
 TApplication::TApplication(int& argc, char** argv)
     : TComponent(nullptr)
-    , qt_(std::make_unique<TQt>())
-    , title_(TitleFromProgramPath(argc > 0 ? argv[0] : "triangle"))
+    , state_(std::make_unique<TState>(TitleFromProgramPath(argc > 0 ? argv[0] : "triangle")))
 {
-    programName = title_;
-    for (auto& c : programName)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    TState& state = *state_;
+    // Qt's messages while the application object is made come here.
+    Application = this;
     // The session may end at any moment of the start, too.
-    if (terminationPipe[0] < 0 && pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    if (signalPipe.ends[0] < 0 && pipe2(signalPipe.ends, O_CLOEXEC | O_NONBLOCK) == 0) {
         std::signal(SIGTERM, OnTerminationSignal);
         std::signal(SIGHUP, OnTerminationSignal);
     }
     PrepareQtEnvironment();
     if (NoDisplayAtAll()) {
         std::fprintf(stderr, "%s: no display to open its window on (DISPLAY is not set)\n",
-            programName.c_str());
+            state.programName.c_str());
         std::exit(1);
     }
-    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
-        DropSilentSessionManager(programName);
-    qtMessages = qInstallMessageHandler(StartupMessages);
-    qt_->application = std::make_unique<TGuardedApplication>(argc, argv);
-    startupWarning.clear();
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        x11Connection = x11->connection();
-    qInstallMessageHandler(RunningMessages);
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb")) {
+        DropSilentSessionManager(state.programName);
+        PrepareForDisplayLoss();
+    }
+    state.earlierMessages = qInstallMessageHandler(&TState::StartupMessages);
+    state.qt = std::make_unique<TGuardedApplication>(argc, argv);
+    state.startupWarning.clear();
+    state.display = TX11Display::OfApplication();
+    qInstallMessageHandler(&TState::RunningMessages);
 
     // The title names the X11 window class; the desktop entry carries the same
     // name under the program's own domain, so Wayland matches window and entry.
-    QCoreApplication::setApplicationName(QString::fromStdString(title_));
+    QCoreApplication::setApplicationName(QString::fromStdString(state.title));
     QGuiApplication::setDesktopFileName(
-        QStringLiteral("org.triangleapp.") + QString::fromStdString(title_));
-    Application = this;
+        QStringLiteral("org.triangleapp.") + QString::fromStdString(state.title));
     // Errors that escape a handler are shown in a box, titled with the title.
     SetErrorSink(&TApplication::ShowException);
 }
@@ -170,20 +190,23 @@ TApplication::TApplication(int& argc, char** argv)
 TApplication::~TApplication()
 {
     DestroyComponents(); // the forms go before the QApplication they live in
-    mainForm_ = nullptr;
-    if (Application == this) {
-        Application = nullptr;
+    state_->mainForm = nullptr;
+    if (Application == this)
         SetErrorSink(nullptr); // no box can be shown without the QApplication
-    }
-    loopRunning = 0;
-    if (terminationPipe[0] >= 0) {
+    signalPipe.loopRunning = 0;
+    if (signalPipe.ends[0] >= 0) {
         std::signal(SIGTERM, SIG_DFL);
         std::signal(SIGHUP, SIG_DFL);
-        qt_->termination.reset();
-        close(terminationPipe[0]);
-        close(terminationPipe[1]);
-        terminationPipe[0] = terminationPipe[1] = -1;
+        state_->termination.reset();
+        close(signalPipe.ends[0]);
+        close(signalPipe.ends[1]);
+        signalPipe.ends[0] = signalPipe.ends[1] = -1;
     }
+    state_->qt.reset();
+    // Qt's messages go where they went before this application object.
+    qInstallMessageHandler(state_->earlierMessages);
+    if (Application == this)
+        Application = nullptr;
 }
 
 void TApplication::Initialize()
@@ -191,14 +214,15 @@ void TApplication::Initialize()
     if (const QIcon icon = MainIcon(); !icon.isNull())
         QApplication::setWindowIcon(icon);
 
-    if (terminationPipe[0] < 0 || qt_->termination)
+    if (signalPipe.ends[0] < 0 || state_->termination)
         return;
-    qt_->termination = std::make_unique<QSocketNotifier>(terminationPipe[0], QSocketNotifier::Read);
-    QObject::connect(qt_->termination.get(), &QSocketNotifier::activated, [this] {
+    state_->termination
+        = std::make_unique<QSocketNotifier>(signalPipe.ends[0], QSocketNotifier::Read);
+    QObject::connect(state_->termination.get(), &QSocketNotifier::activated, [this] {
         char byte;
-        while (read(terminationPipe[0], &byte, 1) > 0) { }
-        if (mainForm_)
-            mainForm_->Close();
+        while (read(signalPipe.ends[0], &byte, 1) > 0) { }
+        if (state_->mainForm)
+            state_->mainForm->Close();
         else
             QCoreApplication::quit();
     });
@@ -206,41 +230,46 @@ void TApplication::Initialize()
 
 int TApplication::Run()
 {
-    if (startupFailed_)
+    if (state_->startupFailed)
         return 1;
-    if (!mainForm_)
+    if (!state_->mainForm)
         return 0;
-    mainForm_->Show();
-    loopRunning = 1;
+    state_->mainForm->Show();
+    signalPipe.loopRunning = 1;
     QApplication::exec();
     return 0;
 }
 
+const std::string& TApplication::Title() const { return state_->title; }
+TForm* TApplication::MainForm() const { return state_->mainForm; }
+bool TApplication::StartupHasFailed() const { return state_->startupFailed; }
+
 void TApplication::AdoptForm(TForm& form)
 {
-    if (!mainForm_)
-        mainForm_ = &form;
+    if (!state_->mainForm)
+        state_->mainForm = &form;
 }
 
 void TApplication::ComponentRemoved(TComponent& component)
 {
-    if (&component == mainForm_)
-        mainForm_ = nullptr;
+    if (&component == state_->mainForm)
+        state_->mainForm = nullptr;
     TComponent::ComponentRemoved(component);
 }
 
 void TApplication::StartupFailed(const std::string& reason)
 {
-    startupFailed_ = true;
-    ShowErrorBox("Application Error", ErrorBoxText(reason));
+    state_->startupFailed = true;
+    ShowErrorBox("Application Error", ErrorBoxText(reason), BoxParent());
 }
 
 void TApplication::ShowException(const std::string& message)
 {
-    ShowErrorBox(Application ? Application->Title() : std::string(), ErrorBoxText(message));
+    ShowErrorBox(
+        Application ? Application->Title() : std::string(), ErrorBoxText(message), BoxParent());
 }
 
-void TApplication::SetErrorDisplay(TErrorDisplay display) { errorDisplay = std::move(display); }
+void TApplication::SetErrorDisplay(TErrorDisplay display) { ::SetErrorDisplay(std::move(display)); }
 
 std::string TitleFromProgramPath(std::string_view path)
 {
@@ -254,11 +283,4 @@ std::string TitleFromProgramPath(std::string_view path)
         title[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
     }
     return title;
-}
-
-std::string ErrorBoxText(std::string message)
-{
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        message += '.';
-    return message;
 }

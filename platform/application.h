@@ -11,6 +11,7 @@
 // Leaves out: hints, idle events, multiple forms beyond the first main one.
 
 #include "component.h"
+#include "error_box.h"
 
 #include <exception>
 #include <functional>
@@ -34,7 +35,7 @@ public:
     template <class TFormClass> void CreateForm(TFormClass*& reference)
     {
         reference = nullptr;
-        if (startupFailed_)
+        if (StartupHasFailed())
             return;
         try {
             reference = new TFormClass(this);
@@ -49,15 +50,15 @@ public:
     // process's exit code.
     int Run();
 
-    const std::string& Title() const { return title_; }
-    TForm* MainForm() const { return mainForm_; }
+    const std::string& Title() const;
+    TForm* MainForm() const;
 
     // Shows an error that escaped a handler, titled with the application's title,
     // then returns to the loop.
     static void ShowException(const std::string& message);
 
     // Where error boxes go. Tests record them instead of blocking on a box.
-    using TErrorDisplay = std::function<void(const std::string& title, const std::string& text)>;
+    using TErrorDisplay = ::TErrorDisplay;
     static void SetErrorDisplay(TErrorDisplay display);
 
 protected:
@@ -66,12 +67,10 @@ protected:
 private:
     void AdoptForm(TForm& form);
     void StartupFailed(const std::string& reason);
+    bool StartupHasFailed() const;
 
-    struct TQt;
-    std::unique_ptr<TQt> qt_;
-    std::string title_;
-    TForm* mainForm_ = nullptr;
-    bool startupFailed_ = false;
+    struct TState;
+    std::unique_ptr<TState> state_;
 };
 
 // The running application object, set while one exists.
@@ -80,7 +79,3 @@ extern TApplication* Application;
 // The program file's name without folder and extension, the first letter upper
 // case and every later one lower case: "/usr/bin/triangle" gives "Triangle".
 std::string TitleFromProgramPath(std::string_view path);
-
-// An error box's text: the message with a full stop added when its last
-// character sorts after the full stop.
-std::string ErrorBoxText(std::string message);

@@ -1,13 +1,12 @@
 #include "button.h"
 
-#include "form.h"
 #include "property_table.h"
 
 #include <QPushButton>
 
 TButton::TButton(TComponent* owner)
     : TControl(owner)
-    , button_(new QPushButton(Form().ClientWidget()))
+    , button_(new QPushButton(Site().ClientWidget()))
 {
     // Outside a dialog Qt clicks a focused button on Enter only when it is an
     // auto-default one; no button is the window's default.

@@ -1,7 +1,7 @@
 #pragma once
 
 // TObject and TComponent: the root of the program's objects and the ownership
-// tree. An owner destroys what it owns, newest first. No Qt here.
+// tree. An owner destroys what it owns, newest first. Qt only by name here.
 
 #include "readable.h"
 
@@ -10,6 +10,8 @@
 #include <vector>
 
 template <class TClass> class TPropertyTable;
+class QMenuBar;
+class TControlSite;
 
 class TObject {
 public:
@@ -31,6 +33,12 @@ public:
     void SetName(std::string name) override { name_ = std::move(name); }
     TComponent* Owner() const { return owner_; }
     const std::vector<TComponent*>& Components() const { return components_; }
+
+    // The window that the components this one owns stand on: a form's; none
+    // for the others.
+    virtual TControlSite* ChildSite() { return nullptr; }
+    // The bar this component puts on its form's window; none for most.
+    virtual QMenuBar* MenuBar() const { return nullptr; }
 
 protected:
     // An owned component is going away; the owner forgets it.

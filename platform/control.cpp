@@ -1,6 +1,5 @@
 #include "control.h"
 
-#include "form.h"
 #include "platform_error.h"
 #include "property_table.h"
 
@@ -8,12 +7,12 @@
 
 namespace {
 
-TForm& FormOf(TComponent* owner)
+TControlSite& SiteOf(TComponent* owner)
 {
-    auto* form = dynamic_cast<TForm*>(owner);
-    if (!form)
+    TControlSite* site = owner ? owner->ChildSite() : nullptr;
+    if (!site)
         throw EPlatformError("A control must be owned by a form");
-    return *form;
+    return *site;
 }
 
 } // namespace
@@ -26,7 +25,7 @@ void MakeOpaque(QWidget& widget)
 
 TControl::TControl(TComponent* owner)
     : TComponent(owner)
-    , form_(FormOf(owner))
+    , site_(SiteOf(owner))
 {
 }
 
@@ -41,7 +40,7 @@ void TControl::SetBounds(const TRect& bounds)
 
 void TControl::BoundsChanged(const TRect&) { Place(); }
 
-TRect TControl::ClientRect() const { return form_.InClientArea(bounds_); }
+TRect TControl::ClientRect() const { return site_.InClientArea(bounds_); }
 
 void TControl::Place()
 {
@@ -54,7 +53,7 @@ void TControl::Place()
 void TControl::SetDesignBound(int TRect::*side, int designPixels)
 {
     TRect bounds = bounds_;
-    bounds.*side = form_.Scaled(designPixels);
+    bounds.*side = site_.Scaled(designPixels);
     SetBounds(bounds);
 }
 

@@ -11,21 +11,11 @@
 // Leaves out: anchors, alignment, visibility, enabling, hints.
 
 #include "component.h"
+#include "control_site.h"
 #include "graphics.h"
 
-class TForm;
+class QPainter;
 class QWidget;
-
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
-
-    int Right() const { return Left + Width; }
-    int Bottom() const { return Top + Height; }
-    friend bool operator==(const TRect&, const TRect&) = default;
-};
 
 // A control's window paints every pixel of its rectangle, the corners its
 // style leaves in the window colour: Qt then never repaints the client area
@@ -37,7 +27,8 @@ public:
     // A control's owner is the form it sits on.
     explicit TControl(TComponent* owner);
 
-    TForm& Form() const { return form_; }
+    // The window the control stands on.
+    TControlSite& Site() const { return site_; }
     // Bounds in screen pixels, relative to the client area before scrolling.
     const TRect& BoundsRect() const { return bounds_; }
     void SetBounds(const TRect& bounds);
@@ -53,6 +44,14 @@ public:
     // The form's font has changed; the control takes it.
     virtual void FontChanged() { }
 
+    // A control without a window of its own that the client area paints: the
+    // form leaves its rectangle out of OnPaint and paints it afterwards, in
+    // creation order, with the painter clipped to what is being repainted.
+    virtual bool PaintsOnClientArea() const { return false; }
+    virtual void Paint(QPainter&) const { }
+    // The control has just become the form's focused control.
+    virtual void Entered(bool /*byMouse*/) { }
+
     // Left, Top, Width, Height: the bounds, in pixels of the design.
     static const TPropertyTable<TControl>& Properties();
 
@@ -65,7 +64,7 @@ private:
     // One side of the bounds, given in pixels of the design.
     void SetDesignBound(int TRect::*side, int designPixels);
 
-    TForm& form_;
+    TControlSite& site_;
     TRect bounds_;
     int tabOrder_ = -1;
 };

@@ -1,6 +1,5 @@
 #include "edit.h"
 
-#include "form.h"
 #include "property_table.h"
 
 #include <QKeyEvent>
@@ -31,7 +30,7 @@ protected:
 
 TEdit::TEdit(TComponent* owner)
     : TControl(owner)
-    , edit_(new QLineEdit(Form().ClientWidget()))
+    , edit_(new QLineEdit(Site().ClientWidget()))
 {
     edit_->installEventFilter(new TShortcutKeysTypeNothing(edit_));
     MakeOpaque(*edit_);
@@ -56,6 +55,7 @@ void TEdit::Entered(bool byMouse)
     // click puts the caret where it landed.
     if (!byMouse)
         edit_->selectAll();
+    Dispatch(OnEnter, this);
 }
 
 QWidget* TEdit::Widget() const { return edit_; }

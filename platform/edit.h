@@ -25,8 +25,9 @@ public:
     // The box has become the form's focused control.
     TNotifyEvent OnEnter;
 
-    // The box has just become the focused control.
-    void Entered(bool byMouse);
+    // The box has just become the focused control: it selects its text as
+    // AutoSelect asks, then OnEnter runs.
+    void Entered(bool byMouse) override;
 
     QWidget* Widget() const override;
     // Text, TabOrder, OnEnter.

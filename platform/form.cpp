@@ -1,14 +1,12 @@
 #include "form.h"
 
-#include "edit.h"
+#include "control.h"
 #include "fault_injection.h"
 #include "form_reader.h"
 #include "form_window.h"
-#include "label.h"
-#include "menus.h"
 #include "platform_error.h"
 #include "qt_colors.h"
-#include "window_frame.h"
+#include "x11_desktop.h"
 
 #include <QApplication>
 #include <QFile>
@@ -69,6 +67,7 @@ int TForm::ClientHeight() const { return window_->client->viewport()->height(); 
 std::string TForm::Caption() const { return window_->windowTitle().toStdString(); }
 QImage TForm::Shown() const { return window_->client->Shown(); }
 QMainWindow* TForm::Window() const { return window_.get(); }
+QWidget* TForm::TopWidget() const { return window_.get(); }
 QWidget* TForm::ClientWidget() const { return window_->client->viewport(); }
 const QFont& TForm::Font() const { return window_->font(); }
 
@@ -143,17 +142,18 @@ void TForm::RepaintClientArea(QPainter& painter, const QRegion& area)
     for (const QRect& rect : area)
         painter.fillRect(rect, background);
 
-    std::vector<const TLabel*> labels;
+    // The labels, which have no window of their own.
+    std::vector<const TControl*> labels;
     QRegion labelArea;
     for (const TControl* control : controls_) {
-        if (const auto* label = dynamic_cast<const TLabel*>(control)) {
-            const TRect r = label->ClientRect();
+        if (control->PaintsOnClientArea()) {
+            const TRect r = control->ClientRect();
             const QRect rect(r.Left, r.Top, r.Width, r.Height);
             labelArea += rect;
             // A label outside the area would be clipped away whole, after its
             // text had been laid out: most of what a small repaint costs.
             if (area.intersects(rect))
-                labels.push_back(label);
+                labels.push_back(control);
         }
     }
 
@@ -170,7 +170,7 @@ void TForm::RepaintClientArea(QPainter& painter, const QRegion& area)
     }
 
     painter.setClipRegion(area);
-    for (const TLabel* label : labels)
+    for (const TControl* label : labels)
         label->Paint(painter);
 }
 
@@ -192,10 +192,7 @@ void TForm::FocusMovedTo(QWidget* widget)
         const TRect& r = activeControl_->BoundsRect();
         window_->client->ScrollIntoView(QRect(r.Left, r.Top, r.Width, r.Height));
     }
-    if (auto* edit = dynamic_cast<TEdit*>(activeControl_)) {
-        edit->Entered(byMouse);
-        Dispatch(edit->OnEnter, edit);
-    }
+    activeControl_->Entered(byMouse);
 }
 
 void TForm::ReadDescription(std::string_view resourceName, const TPublishedTable& published)
@@ -300,10 +297,11 @@ void TForm::SetFontStyle(const std::string& style)
 
 void TForm::SetMenu(TReadable& component)
 {
-    auto* menu = dynamic_cast<TMainMenu*>(&component);
-    if (!menu)
+    const auto* menu = dynamic_cast<const TComponent*>(&component);
+    QMenuBar* bar = menu ? menu->MenuBar() : nullptr;
+    if (!bar)
         throw EPropertyValueError("'" + component.Name() + "' is not a TMainMenu");
-    window_->setMenuBar(menu->MenuBar());
+    window_->setMenuBar(bar);
 }
 
 bool TForm::AdoptChild(TReadable& child)
@@ -313,5 +311,6 @@ bool TForm::AdoptChild(TReadable& child)
         return true;
     }
     // A main menu joins the window through the Menu property.
-    return dynamic_cast<TMainMenu*>(&child) != nullptr;
+    const auto* component = dynamic_cast<const TComponent*>(&child);
+    return component && component->MenuBar();
 }

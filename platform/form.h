@@ -24,7 +24,7 @@
 
 #include "canvas.h"
 #include "component.h"
-#include "control.h"
+#include "control_site.h"
 #include "graphics.h"
 #include "notify_event.h"
 
@@ -38,12 +38,10 @@ class QMainWindow;
 class QWidget;
 class QFont;
 class TControl;
-class TLabel;
-class TMainMenu;
 class TPublishedTable;
 struct TFormWindow;
 
-class TForm : public TComponent, private TDeviceContextSource {
+class TForm : public TComponent, private TDeviceContextSource, private TControlSite {
 public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
@@ -51,7 +49,7 @@ public:
     TCanvas& Canvas() { return canvas_; }
     int ClientWidth() const;
     int ClientHeight() const;
-    TColor Color() const { return clBtnFace; }
+    TColor Color() const override { return clBtnFace; }
     std::string Caption() const;
 
     // Marks the whole client area for repainting, its background to be erased.
@@ -73,18 +71,14 @@ public:
     // tests and screenshots.
     QImage Shown() const;
 
-    // For the layer's controls.
+    // The Qt side and the controls, for tests and tools that look at the
+    // window from outside.
     QMainWindow* Window() const;
-    QWidget* ClientWidget() const;
-    const QFont& Font() const;
-    // A length of the design in pixels of this screen.
-    int Scaled(int designPixels) const;
-    // Marks a rectangle of the client area for repainting.
-    void InvalidateArea(const TRect& area);
-    // Where bounds in the client area before scrolling stand now.
-    TRect InClientArea(const TRect& bounds) const;
-    void LayOutControls();
+    QWidget* ClientWidget() const override;
+    const QFont& Font() const override;
     const std::vector<TControl*>& Controls() const { return controls_; }
+    // Marks a rectangle of the client area for repainting.
+    void InvalidateArea(const TRect& area) override;
 
 protected:
     // Builds the window from the description compiled into the program under
@@ -97,6 +91,12 @@ private:
     friend struct TFormWindow;
     friend class TClientArea;
     TDeviceContext& DeviceContext() override;
+    // What the controls stand on, beyond what tests see.
+    TControlSite* ChildSite() override { return this; }
+    QWidget* TopWidget() const override;
+    int Scaled(int designPixels) const override;
+    TRect InClientArea(const TRect& bounds) const override;
+    void LayOutControls();
     void RepaintClientArea(QPainter& painter, const class QRegion& area);
     void FocusMovedTo(QWidget* widget);
     void FinishReading();

@@ -2,6 +2,7 @@
 
 #include "control.h"
 #include "form.h"
+#include "x11_desktop.h"
 
 #include <QBackingStore>
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <utility>
-#include <xcb/xcb.h>
 
 TClientArea::TClientArea(TForm& form, QWidget* parent)
     : QAbstractScrollArea(parent)
@@ -241,23 +241,7 @@ TFormWindow::TFormWindow(TForm& owner)
     , client(new TClientArea(owner, this))
 {
     setCentralWidget(client);
-    QCoreApplication::instance()->installNativeEventFilter(this);
-}
-
-TFormWindow::~TFormWindow() { QCoreApplication::instance()->removeNativeEventFilter(this); }
-
-bool TFormWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    if (eventType != "xcb_generic_event_t")
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY)
-        return false;
-    // Qt forgets the id of a window it destroys itself before the news comes.
-    const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
-    if (destroyed->window == internalWinId())
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    return false;
+    CloseWhenDestroyedElsewhere(*this);
 }
 
 namespace {

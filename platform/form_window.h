@@ -5,7 +5,6 @@
 
 #include "canvas.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QAbstractScrollArea>
 #include <QBrush>
 #include <QImage>
@@ -84,15 +83,13 @@ private:
 // The top-level window. Uncovered areas become invalid: the desktop would
 // otherwise show what an earlier drawing left there. A window that another
 // program destroys under it is closed, as the desktop closes it.
-struct TFormWindow : public QMainWindow, private QAbstractNativeEventFilter {
+struct TFormWindow : public QMainWindow {
     explicit TFormWindow(TForm& form);
-    ~TFormWindow() override;
 
     TForm& form;
     TClientArea* client;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void changeEvent(QEvent* event) override;
 };

@@ -1,6 +1,5 @@
 #include "label.h"
 
-#include "form.h"
 #include "property_table.h"
 #include "qt_colors.h"
 
@@ -31,7 +30,7 @@ void TLabel::FontChanged() { FitToText(); }
 
 void TLabel::FitToText()
 {
-    const QFontMetrics metrics(Form().Font());
+    const QFontMetrics metrics(Site().Font());
     // An empty label keeps the width of one space, so it can still be found.
     const QString text = caption_.empty() ? QStringLiteral(" ") : QString::fromStdString(caption_);
     TRect bounds = BoundsRect();
@@ -42,8 +41,8 @@ void TLabel::FitToText()
 
 void TLabel::BoundsChanged(const TRect& before)
 {
-    Form().InvalidateArea(Form().InClientArea(before));
-    Form().InvalidateArea(ClientRect());
+    Site().InvalidateArea(Site().InClientArea(before));
+    Site().InvalidateArea(ClientRect());
     if (BoundsRect() != before)
         accessibility_.BoundsChanged();
 }
@@ -53,8 +52,8 @@ void TLabel::Paint(QPainter& painter) const
     const TRect r = ClientRect();
     const QRect rect(r.Left, r.Top, r.Width, r.Height);
     // Opaque: the label hides whatever was drawn beneath it.
-    painter.fillRect(rect, QtColor(Form().Color()));
-    painter.setFont(Form().Font());
+    painter.fillRect(rect, QtColor(Site().Color()));
+    painter.setFont(Site().Font());
     painter.setPen(QtColor(clWindowText));
     painter.drawText(
         rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(caption_));

@@ -24,7 +24,8 @@ public:
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& caption);
 
-    void Paint(class QPainter& painter) const;
+    bool PaintsOnClientArea() const override { return true; }
+    void Paint(QPainter& painter) const override;
     // Caption; FocusControl, the control the label names.
     static const TPropertyTable<TLabel>& Properties();
     void FontChanged() override;
@@ -35,5 +36,5 @@ private:
     void FitToText();
 
     std::string caption_;
-    TLabelAccessibility accessibility_ { *this };
+    TLabelAccessibility accessibility_ { *this, caption_ };
 };

@@ -1,6 +1,6 @@
 #include "menus.h"
 
-#include "form.h"
+#include "control_site.h"
 #include "platform_error.h"
 #include "property_table.h"
 
@@ -68,10 +68,10 @@ void TakeMenuFont(QWidget& menu, const char* className)
 
 QWidget* WindowOf(TComponent* owner)
 {
-    auto* form = dynamic_cast<TForm*>(owner);
-    if (!form)
+    TControlSite* site = owner ? owner->ChildSite() : nullptr;
+    if (!site)
         throw EPlatformError("A menu must be owned by a form");
-    return form->Window();
+    return site->TopWidget();
 }
 
 } // namespace

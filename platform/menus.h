@@ -61,7 +61,7 @@ public:
     explicit TMainMenu(TComponent* owner);
     ~TMainMenu() override;
 
-    QMenuBar* MenuBar() const;
+    QMenuBar* MenuBar() const override;
     // No properties; the bar's items nest inside it.
     static const TPropertyTable<TMainMenu>& Properties();
     bool AdoptChild(TReadable& child) override;

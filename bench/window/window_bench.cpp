@@ -1,7 +1,7 @@
 // How long the real window takes to answer, on Qt's offscreen platform:
-// - Compute of an accepted triple: the click's handler (evaluation, drawing
-//   on the surface, the verdict label's new caption), the immediate repaint
-//   that presents the drawing, and whatever paint is left pending after it;
+// - Compute of an accepted triple: the click's handler (evaluation, the
+//   drawing, the verdict label's new caption), the paint of the label and the
+//   repaint that shows the drawing, and whatever paint is left pending after it;
 // - a full repaint of a client area of 418 x 227 (the window's designed size)
 //   and of 3840 x 2160: the whole area invalidated, then the paint that follows
 //   (background, the shown triangle, the labels) and its presentation.

@@ -1,9 +1,14 @@
-#include "window_frame.h"
+#include "x11_desktop.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -35,6 +40,35 @@ bool ReadCardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t
     std::free(reply);
     return complete;
 }
+
+// Closes its window when the server says another program destroyed it.
+class TDestroyWatch : public QObject, private QAbstractNativeEventFilter {
+public:
+    explicit TDestroyWatch(QWidget& window)
+        : QObject(&window)
+        , window_(window)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~TDestroyWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY)
+            return false;
+        // Qt forgets the id of a window it destroys itself before the news comes.
+        const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+        if (destroyed->window == window_.internalWinId())
+            QMetaObject::invokeMethod(&window_, &QWidget::close, Qt::QueuedConnection);
+        return false;
+    }
+
+    QWidget& window_;
+};
 
 } // namespace
 
@@ -80,4 +114,35 @@ std::optional<QMargins> AskFrameExtents(QWindow& window)
         pause = std::min(pause * 2, std::chrono::microseconds(2000));
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;
+}
+
+void CloseWhenDestroyedElsewhere(QWidget& window) { new TDestroyWatch(window); }
+
+void PrepareForDisplayLoss()
+{
+    // A server that goes away leaves its socket closed; the next write to it
+    // would end the program with SIGPIPE before Qt could tell. Ignored, the
+    // write fails, the connection is marked broken, and Qt says so.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+TX11Display TX11Display::OfApplication()
+{
+    TX11Display display;
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        display.connection_ = x11->connection();
+    return display;
+}
+
+bool TX11Display::Lost(const QString& message) const
+{
+    return message.startsWith(QLatin1String("The X11 connection broke"))
+        || (connection_ && xcb_connection_has_error(connection_));
+}
+
+void TX11Display::Leave(const std::string& programName)
+{
+    std::fprintf(stderr, "%s: lost the connection to its display %s\n", programName.c_str(),
+        qgetenv("DISPLAY").constData());
+    std::_Exit(1);
 }

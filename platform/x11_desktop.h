@@ -1,0 +1,56 @@
+#pragma once
+
+// What the program does with the X11 desktop itself, beside what Qt does. This
+// is the one place that talks to the X server directly.
+//
+// Implements:
+// - the frame extents, asked of the window manager before the window is first
+//   shown, so that the window opens with its outer frame where it is designed
+//   to be, without a jump;
+// - a window that another program destroys under the program is closed, as
+//   the desktop closes it;
+// - the display lost while running gives one line on stderr and exit code 1,
+//   however the loss shows: Qt's warning, a broken connection, or a write to
+//   the server's closed socket (which would otherwise end the program with
+//   SIGPIPE).
+// Leaves out: all of it on Wayland and on the offscreen platform, where Qt
+// alone speaks to the desktop.
+
+#include <QMargins>
+#include <optional>
+#include <string>
+
+class QString;
+class QWidget;
+class QWindow;
+struct xcb_connection_t;
+
+// The frame's left, top, right and bottom widths; nothing where no X11 window
+// manager answers (Wayland, a bare X server, the offscreen platform).
+std::optional<QMargins> AskFrameExtents(QWindow& window);
+
+// From now on `window` closes when another program destroys its native
+// window. The watch goes with the window.
+void CloseWhenDestroyedElsewhere(QWidget& window);
+
+// Before the application object connects: a write to a server that has gone
+// fails instead of ending the program, and the loss is reported as below.
+void PrepareForDisplayLoss();
+
+// The running application's connection to its X server; none off X11.
+class TX11Display {
+public:
+    // The connection of the QGuiApplication that exists now.
+    static TX11Display OfApplication();
+
+    // Whether `message`, from Qt, or the state of the connection says the
+    // server has gone away.
+    bool Lost(const QString& message) const;
+
+    // Says in one line on stderr that `programName` lost its display, and ends
+    // the program with exit code 1 without running anything else of it.
+    [[noreturn]] static void Leave(const std::string& programName);
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+};
