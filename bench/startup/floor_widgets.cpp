@@ -1,7 +1,8 @@
 // The second floor of the start-up: the first floor's main window with the
 // program's own widgets in the program's own font, all of it bare Qt: the
 // menu bar, three labels, three line edits and two push buttons at the
-// program's places, bold 13 px.
+// program's places, bold 13 px. As in the program, the bold font is the
+// controls' only: the menu bar keeps the desktop's menu font.
 
 #include <QApplication>
 #include <QKeySequence>
@@ -16,14 +17,14 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QMainWindow window;
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    window.setFont(font);
     QMenu* edit = window.menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->addAction(QStringLiteral("Copy &Result"), QKeySequence(Qt::CTRL | Qt::Key_R));
 
     auto* client = new QWidget;
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    client->setFont(font);
     const char* letters[] = { "A", "B", "C" };
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(QString::fromLatin1(letters[i]), client);
