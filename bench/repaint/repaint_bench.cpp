@@ -24,6 +24,7 @@
 // memory; the medians and their ratio are printed.
 
 #include "application.h"
+#include "program_window.h"
 #include "triangle.h"
 
 #include <QApplication>
@@ -55,11 +56,7 @@ constexpr int DesignedHeight = 227;
 constexpr int PeakWidth = 3840;
 constexpr int PeakHeight = 2160;
 
-void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
+using bench::Settle;
 
 // Until the window is on the screen, as far as the platform says.
 void WaitExposed(QWidget& window)
@@ -133,15 +130,6 @@ protected:
 
 std::unique_ptr<TFloorScene> floorScene;
 
-bool ResizeProgram(int width, int height)
-{
-    QMainWindow* window = FormTriangle->Window();
-    const QSize chrome = window->size() - FormTriangle->ClientWidget()->size();
-    window->resize(width + chrome.width(), height + chrome.height());
-    Settle();
-    return FormTriangle->ClientWidth() == width && FormTriangle->ClientHeight() == height;
-}
-
 bool ResizeFloor(int width, int height)
 {
     floorScene->resize(width, height);
@@ -187,7 +175,7 @@ void BM_Program(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    if (!ResizeProgram(width, height)) {
+    if (!bench::ResizeClient(width, height)) {
         state.SkipWithError("the client area cannot take that size");
         return;
     }
@@ -253,7 +241,7 @@ int PeakOf(const std::string& which)
 {
     if (which == "program") {
         ShowProgram();
-        if (!ResizeProgram(PeakWidth, PeakHeight))
+        if (!bench::ResizeClient(PeakWidth, PeakHeight))
             return 1;
     } else {
         ShowFloor();

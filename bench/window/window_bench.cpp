@@ -10,6 +10,7 @@
 // iteration.
 
 #include "application.h"
+#include "program_window.h"
 #include "triangle.h"
 
 #include <QAbstractScrollArea>
@@ -38,21 +39,8 @@ protected:
 
 TPaintCounter* paintCounter = nullptr;
 
-void Settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-// Sizes the window so that its client area is width x height.
-bool ResizeClient(int width, int height)
-{
-    QMainWindow* window = FormTriangle->Window();
-    const QSize chrome = window->size() - FormTriangle->ClientWidget()->size();
-    window->resize(width + chrome.width(), height + chrome.height());
-    Settle();
-    return FormTriangle->ClientWidth() == width && FormTriangle->ClientHeight() == height;
-}
+using bench::ResizeClient;
+using bench::Settle;
 
 void Compute(const std::string& a, const std::string& b, const std::string& c)
 {
