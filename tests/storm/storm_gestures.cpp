@@ -504,8 +504,7 @@ TEffect TGestures::Cover()
             random_.Between(1, 400));
         session_.Note("cover the window with another one and take it away");
         cover.show();
-        cover.activateWindow();
-        QApplication::setActiveWindow(&cover);
+        Activate(&cover);
         Settle();
         cover.hide();
         Settle();

@@ -77,8 +77,7 @@ void TSession::Key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers
 void TSession::Reactivate()
 {
     QMainWindow* window = Form->Window();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
+    Activate(window);
     Settle();
 }
 

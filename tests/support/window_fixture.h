@@ -24,7 +24,7 @@ public:
         Application->CreateForm(FormTriangle);
         form.reset(FormTriangle);
         form->Show();
-        QApplication::setActiveWindow(Window());
+        Activate(Window());
         QVERIFY(QTest::qWaitForWindowActive(Window()));
         Settle();
     }

@@ -45,8 +45,7 @@ inline bool ShowAndActivate(TForm& form)
 {
     form.Show();
     QMainWindow* window = form.Window();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
+    Activate(window);
     for (int i = 0; i < 100 && QApplication::activeWindow() != window; ++i)
         Settle();
     Settle();

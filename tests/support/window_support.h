@@ -89,6 +89,15 @@ inline void Settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+// Makes WINDOW the active window, as the desktop does when the user clicks it, and lets the
+// activation arrive: a window asks for activation, and the platform grants it with an event.
+inline void Activate(QWidget* window)
+{
+    window->activateWindow();
+    for (int i = 0; i < 100 && QApplication::activeWindow() != window; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 inline QAbstractScrollArea* ClientArea(const TForm& form)
 {
     return qobject_cast<QAbstractScrollArea*>(form.ClientWidget()->parentWidget());

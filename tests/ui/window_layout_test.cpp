@@ -133,7 +133,7 @@ private slots:
         TEventCounts counts;
         Count(form->EditBoxA->OnEnter, counts.EnterA);
         form->Show();
-        QApplication::setActiveWindow(form->Window());
+        Activate(form->Window());
         QVERIFY(QTest::qWaitForWindowActive(form->Window()));
         TShownWindow::Settle();
         QCOMPARE(QApplication::focusWidget(), form->EditBoxA->Widget());
@@ -228,9 +228,9 @@ private slots:
         QWidget other;
         other.setFocusPolicy(Qt::StrongFocus);
         other.show();
-        QApplication::setActiveWindow(&other);
+        Activate(&other);
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        QApplication::setActiveWindow(window.Window());
+        Activate(window.Window());
         QVERIFY(QTest::qWaitForWindowActive(window.Window()));
         TShownWindow::Settle();
         QCOMPARE(QApplication::focusWidget(), window.form->EditBoxB->Widget());
@@ -318,7 +318,7 @@ private slots:
         TShownWindow::Settle();
         QCOMPARE(counts.Copies, 1);
         // The menu borrowed the keyboard; the box was not entered again.
-        QApplication::setActiveWindow(window.Window());
+        Activate(window.Window());
         QTRY_COMPARE(QApplication::focusWidget(), window.form->EditBoxA->Widget());
         QCOMPARE(enters.EnterA, 0);
     }
