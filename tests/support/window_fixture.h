@@ -57,7 +57,10 @@ public:
     {
         const QSize chrome = Window()->size() - ClientArea()->size();
         Window()->resize(width + chrome.width(), height + chrome.height());
-        QTRY_COMPARE(ClientArea()->size(), QSize(width, height));
+        // As QTRY_COMPARE, whose expansion narrows a chrono count on Qt 6.8 (-Wconversion).
+        static_cast<void>(
+            QTest::qWaitFor([&] { return ClientArea()->size() == QSize(width, height); }));
+        QCOMPARE(ClientArea()->size(), QSize(width, height));
         Settle();
     }
 

@@ -319,7 +319,10 @@ private slots:
         QCOMPARE(counts.Copies, 1);
         // The menu borrowed the keyboard; the box was not entered again.
         Activate(window.Window());
-        QTRY_COMPARE(QApplication::focusWidget(), window.form->EditBoxA->Widget());
+        // As QTRY_COMPARE, whose expansion narrows a chrono count on Qt 6.8 (-Wconversion).
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return QApplication::focusWidget() == window.form->EditBoxA->Widget(); }));
+        QCOMPARE(QApplication::focusWidget(), window.form->EditBoxA->Widget());
         QCOMPARE(enters.EnterA, 0);
     }
 
@@ -366,7 +369,9 @@ private slots:
         TShownWindow window;
         window.Window()->resize(200, 0);
         TShownWindow::Settle();
-        QTRY_COMPARE(window.ClientArea()->height(), 1);
+        // As QTRY_COMPARE, whose expansion narrows a chrono count on Qt 6.8 (-Wconversion).
+        static_cast<void>(QTest::qWaitFor([&] { return window.ClientArea()->height() == 1; }));
+        QCOMPARE(window.ClientArea()->height(), 1);
         QVERIFY(window.form->ClientHeight() <= 1);
         window.Compute("3", "4", "5");
         QCOMPARE(window.form->LabelResult->Caption(), std::string("Scalene"));
