@@ -214,10 +214,16 @@ inline QMenu* OpenEditMenu(const TFormTriangle& form, TCopyRoute route)
 // access key R.
 inline void ChooseCopyResult(const TFormTriangle& form, QMenu* menu, TCopyRoute route)
 {
-    if (route == TCopyRoute::MenuByMouse)
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-            menu->actionGeometry(form.Copy1->Action()).center());
-    else
+    if (route == TCopyRoute::MenuByMouse) {
+        // As a hand does, the pointer travels to the item before it clicks: a menu takes a
+        // release as a choice only once the pointer has moved since the menu opened, by more
+        // than the drag distance or in more than six steps. Where the cursor itself never
+        // moves, as on the offscreen platform, only the steps count (Qt 6.8 checks them).
+        const QPoint item = menu->actionGeometry(form.Copy1->Action()).center();
+        for (int step = 8; step >= 0; --step)
+            QTest::mouseMove(menu, item - QPoint(step, 0));
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, item);
+    } else
         QTest::keyClick(menu, Qt::Key_R);
 }
 
