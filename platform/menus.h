@@ -60,6 +60,7 @@ public:
     explicit TMainMenu(TComponent* owner);
     ~TMainMenu() override;
 
+    // The bar that the form puts on its window when it takes this menu.
     QMenuBar* MenuBar() const;
     // No properties; the bar's items nest inside it.
     static const TPropertyTable<TMainMenu>& Properties();
