@@ -1,24 +1,20 @@
-#include "form_window.h"
+#include "client_area.h"
 
-#include "control.h"
-#include "form.h"
-#include "x11_desktop.h"
+#include "client_area_owner.h"
+#include "end_of_event.h"
 
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QExposeEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QScrollBar>
-#include <QWindow>
 #include <algorithm>
 #include <utility>
 
-TClientArea::TClientArea(TForm& form, QWidget* parent)
+TClientArea::TClientArea(TClientAreaOwner& owner, QWidget* parent)
     : QAbstractScrollArea(parent)
-    , form_(form)
+    , owner_(owner)
 {
     setFrameShape(QFrame::NoFrame);
     // The first control in the tab order takes the focus, never the area itself.
@@ -40,6 +36,8 @@ void TClientArea::Invalidate(const QRegion& area)
     invalid_ += clipped;
     viewport()->update(clipped);
 }
+
+void TClientArea::InvalidateAll() { Invalidate(viewport()->rect()); }
 
 void TClientArea::SetContentExtent(QSize extent)
 {
@@ -96,10 +94,11 @@ TDeviceContext& TClientArea::ImmediateContext()
     if (immediateOpen_)
         return *this;
     immediateOpen_ = true;
+    // The controls' own windows are the viewport's children.
     QRegion area(QRect(QPoint(), size_));
-    for (const TControl* control : form_.Controls()) {
-        if (const QWidget* widget = control->Widget(); widget && widget->isVisible())
-            area -= widget->geometry();
+    for (const QWidget* child : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow() && child->isVisible())
+            area -= child->geometry();
     }
     immediateArea_ = area;
     immediateDrawn_ = QRect();
@@ -171,7 +170,7 @@ void TClientArea::Paint(const QRegion& region)
     invalid_ -= region;
     QPainter painter(viewport());
     if (!repaint.isEmpty())
-        form_.RepaintClientArea(painter, repaint);
+        owner_.PaintClientArea(painter, repaint, ScrollOffset());
     if (!replay.isEmpty()) {
         painter.setClipRegion(replay);
         for (const TDrawing& drawing : immediate_)
@@ -193,7 +192,7 @@ void TClientArea::ViewportResized()
     const QRect after(QPoint(), size);
     invalid_ = (invalid_ & after) + (QRegion(after) - before);
     viewport()->update(invalid_);
-    Dispatch(form_.OnResize, &form_);
+    owner_.ClientAreaResized();
 }
 
 bool TClientArea::event(QEvent* event)
@@ -232,50 +231,6 @@ void TClientArea::UpdateScrollBars()
 
 void TClientArea::scrollContentsBy(int, int)
 {
-    form_.LayOutControls();
+    owner_.ClientAreaScrolled();
     Invalidate(QRect(QPoint(), size_));
-}
-
-TFormWindow::TFormWindow(TForm& owner)
-    : form(owner)
-    , client(new TClientArea(owner, this))
-{
-    setCentralWidget(client);
-    CloseWhenDestroyedElsewhere(*this);
-}
-
-namespace {
-
-// The part of the window that the desktop uncovered, in the window's pixels;
-// empty when it does not say. Qt 6 keeps the region for its widgets and marks
-// the accessor deprecated; the platform still fills it in.
-QRegion ExposedRegion(const QExposeEvent& event)
-{
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    return event.region();
-    QT_WARNING_POP
-}
-
-} // namespace
-
-bool TFormWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == windowHandle() && event->type() == QEvent::Expose
-        && windowHandle()->isExposed()) {
-        const QRegion exposed = ExposedRegion(*static_cast<QExposeEvent*>(event));
-        if (exposed.isEmpty())
-            form.Invalidate();
-        else
-            client->Invalidate(exposed.translated(-client->viewport()->mapTo(this, QPoint())));
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TFormWindow::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    // Minimising and restoring count as changes of size.
-    if (event->type() == QEvent::WindowStateChange)
-        Dispatch(form.OnResize, &form);
 }

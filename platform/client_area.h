@@ -1,29 +1,30 @@
 #pragma once
 
-// The Qt side of a form: the top-level window and its client area. Private to
-// the layer; TForm is the program's view of it.
+// The client area of a form, its Qt side: it paints straight into the
+// window's backing store, which keeps what was shown until it is painted again.
+// It knows the part that is invalid, and has scroll bars that appear when the
+// controls do not fit. Private to the layer; it knows its form only as a
+// TClientAreaOwner.
 
 #include "canvas.h"
 
 #include <QAbstractScrollArea>
 #include <QBrush>
 #include <QImage>
-#include <QMainWindow>
 #include <QPen>
 #include <QPolygon>
 #include <QRegion>
 #include <vector>
 
-class TForm;
+class TClientAreaOwner;
 
-// The client area: it paints straight into the window's backing store, which
-// keeps what was shown until it is painted again. It knows the part that is
-// invalid, and has scroll bars that appear when the controls do not fit.
 class TClientArea : public QAbstractScrollArea, private TDeviceContext {
 public:
-    TClientArea(TForm& form, QWidget* parent);
+    TClientArea(TClientAreaOwner& owner, QWidget* parent);
 
+    // Marks `area`, in the client area's pixels after scrolling, for repainting.
     void Invalidate(const QRegion& area);
+    void InvalidateAll();
     // The extent of the controls; smaller client areas scroll.
     void SetContentExtent(QSize extent);
     QPoint ScrollOffset() const;
@@ -65,7 +66,7 @@ private:
     void EndImmediateDrawing();
     void PaintPending();
 
-    TForm& form_;
+    TClientAreaOwner& owner_;
     QSize size_;
     QRegion invalid_;
     QSize extent_;
@@ -78,18 +79,4 @@ private:
     // While those drawings are being shown: the part of a paint that gets only
     // them, over what the backing store holds.
     QRegion replayArea_;
-};
-
-// The top-level window. Uncovered areas become invalid: the desktop would
-// otherwise show what an earlier drawing left there. A window that another
-// program destroys under it is closed, as the desktop closes it.
-struct TFormWindow : public QMainWindow {
-    explicit TFormWindow(TForm& form);
-
-    TForm& form;
-    TClientArea* client;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 };
