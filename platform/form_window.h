@@ -84,7 +84,7 @@ private:
 // otherwise show what an earlier drawing left there. A window that another
 // program destroys under it is closed, as the desktop closes it.
 struct TFormWindow : public QMainWindow {
-    explicit TFormWindow(TForm& form);
+    explicit TFormWindow(TForm& owner);
 
     TForm& form;
     TClientArea* client;

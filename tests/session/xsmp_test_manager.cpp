@@ -211,7 +211,7 @@ int main()
             }
         }
         for (int i = 0; i < count; ++i) {
-            if (!fds[static_cast<std::size_t>(1 + i)].revents)
+            if (!fds[1 + static_cast<std::size_t>(i)].revents)
                 continue;
             IceAcceptStatus status;
             if (IceConn ice = IceAcceptConnection(listeners[i], &status); ice)
