@@ -218,13 +218,6 @@ private:
         Fail(current_.Line, "expected " + expected + ", found " + current_.Describe());
     }
 
-    void Expect(char symbol, const std::string& expected)
-    {
-        if (!current_.Is(symbol))
-            Unexpected(expected);
-        Take();
-    }
-
     void ExpectEndOfLine(const std::string& after)
     {
         if (current_.Kind == TKind::EndOfLine)
@@ -240,15 +233,11 @@ private:
         return Take().Text;
     }
 
-    // Where `name` was first given in `lines`; fails with `duplicate` if it was.
-    static void Record(TLineMap& lines, const std::string& name, int line,
-        const std::string& duplicate, const char* earlier)
+    // Records that `name` is given on `line`; the line it was given on before, 0 for none.
+    static int GivenBefore(TLineMap& lines, const std::string& name, int line)
     {
         const auto [first, isNew] = lines.try_emplace(name, line);
-        if (!isNew)
-            Fail(line,
-                duplicate + " (first " + earlier + " on line " + std::to_string(first->second)
-                    + ")");
+        return isNew ? 0 : first->second;
     }
 
     // Called with current_ on the '@'.
@@ -263,9 +252,13 @@ private:
         component.ClassName = TakeName("class name after '@'");
         component.Name = TakeName("component name after class name '" + component.ClassName + "'");
         // Across the whole tree: names bind to the window's fields.
-        Record(componentLines_, component.Name, component.Line,
-            "duplicate component name '" + component.Name + "'", "used");
-        Expect('{', "'{' after component name '" + component.Name + "'");
+        if (const int first = GivenBefore(componentLines_, component.Name, component.Line))
+            Fail(component.Line,
+                "duplicate component name '" + component.Name + "' (first used on line "
+                    + std::to_string(first) + ")");
+        if (!current_.Is('{'))
+            Unexpected("'{' after component name '" + component.Name + "'");
+        Take();
         ExpectEndOfLine("'{'");
 
         TLineMap propertyLines;
@@ -280,10 +273,10 @@ private:
                 component.Children.push_back(ParseComponent(depth + 1));
             } else if (current_.Kind == TKind::Word) {
                 TDescribedProperty property = ParseProperty();
-                Record(propertyLines, property.Name, property.Line,
-                    "duplicate property '" + property.Name + "' in component '" + component.Name
-                        + "'",
-                    "given");
+                if (const int first = GivenBefore(propertyLines, property.Name, property.Line))
+                    Fail(property.Line,
+                        "duplicate property '" + property.Name + "' in component '" + component.Name
+                            + "' (first given on line " + std::to_string(first) + ")");
                 component.Properties.push_back(std::move(property));
             } else if (current_.Kind == TKind::End) {
                 Unexpected("'}' closing component '" + component.Name + "' of line "
@@ -300,7 +293,9 @@ private:
         TDescribedProperty property;
         property.Line = current_.Line;
         property.Name = Take().Text;
-        Expect(':', "':' after property name '" + property.Name + "'");
+        if (!current_.Is(':'))
+            Unexpected("':' after property name '" + property.Name + "'");
+        Take();
         TDescribedValue& value = property.Value;
         if (current_.Kind == TKind::Integer) {
             value.Kind = TDescribedValue::TKind::Integer;
@@ -318,7 +313,7 @@ private:
                 "a value (integer, string or identifier) for property '" + property.Name + "'");
         }
         if (value.Kind != TDescribedValue::TKind::Integer)
-            value.Text = current_.Text;
+            value.Text = std::move(current_.Text);
         Take();
         ExpectEndOfLine("the value of property '" + property.Name + "'");
         return property;
