@@ -108,7 +108,7 @@ public:
 
 private:
     bool AtEnd() const { return pos_ >= text_.size(); }
-    // '\0' past the end, where it stops every loop as no other byte would.
+    // '\0' past the end.
     char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
     std::string Since(std::size_t start) const
     {

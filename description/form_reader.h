@@ -32,6 +32,8 @@ struct TComponentClass {
 // table of classes lives with the form and no list of every control exists.
 class TPublishedTable {
 public:
+    // A form's field that holds a component of the description.
+    template <class TFormClass, class TFieldClass> using TFieldPointer = TFieldClass* TFormClass::*;
     // Stores the component in the form's field; false when either is not of the
     // field's classes.
     using TFieldBinder = std::function<bool(TReadable& form, TReadable& component)>;
@@ -46,7 +48,7 @@ public:
     // A field's class declares its own property table; one inherited from its
     // base would create the base.
     template <class TFormClass, class TFieldClass>
-    TPublishedTable& Field(std::string name, TFieldClass* TFormClass::*field)
+    TPublishedTable& Field(std::string name, TFieldPointer<TFormClass, TFieldClass> field)
     {
         static_assert(
             std::is_same_v<decltype(TFieldClass::Properties()), const TPropertyTable<TFieldClass>&>,

@@ -132,7 +132,8 @@ public:
     }
 
     // The bound handler goes into the member.
-    TPropertyTable& Event(std::string name, TEventHandler TClass::*member)
+    using TEventMember = TEventHandler TClass::*;
+    TPropertyTable& Event(std::string name, TEventMember member)
     {
         return Add<TEventHandler>(std::move(name), TKind::Event, {},
             [member](TClass& object, const TEventHandler& handler) { object.*member = handler; });
