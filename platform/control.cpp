@@ -53,7 +53,7 @@ void TControl::Place()
     }
 }
 
-void TControl::SetDesignBound(int TRect::*side, int designPixels)
+void TControl::SetDesignBound(TSide side, int designPixels)
 {
     TRect bounds = bounds_;
     bounds.*side = site_.Scaled(designPixels);

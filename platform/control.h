@@ -75,7 +75,8 @@ protected:
 
 private:
     // One side of the bounds, given in pixels of the design.
-    void SetDesignBound(int TRect::*side, int designPixels);
+    using TSide = int TRect::*;
+    void SetDesignBound(TSide side, int designPixels);
 
     TControlSite& site_;
     TRect bounds_;

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -55,7 +56,7 @@ TForm::TForm(TComponent* owner)
     QObject::connect(qApp, &QApplication::focusChanged, window_.get(),
         [this](QWidget*, QWidget* now) { FocusMovedTo(now); });
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        screenDpi_ = static_cast<int>(screen->logicalDotsPerInchY() + 0.5);
+        screenDpi_ = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
 }
 
 TForm::~TForm()

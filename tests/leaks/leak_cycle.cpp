@@ -69,9 +69,10 @@ void QueueTheUser()
     QTimer::singleShot(0, [] {
         // The window is shown as the loop starts; the user waits for it to
         // become active, as a window manager makes it on a desktop.
-        for (int i = 0; i < 500 && FormTriangle
-             && QApplication::focusWidget() != FormTriangle->EditBoxA->Widget();
-             ++i) {
+        const auto waiting = [] {
+            return FormTriangle && QApplication::focusWidget() != FormTriangle->EditBoxA->Widget();
+        };
+        for (int i = 0; i < 500 && waiting(); ++i) {
             if (i == 50)
                 FormTriangle->Window()->activateWindow();
             QTest::qWait(10);

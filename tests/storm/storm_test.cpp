@@ -24,12 +24,14 @@ namespace {
 
 using namespace storm;
 
+using TGesture = TEffect (TGestures::*)();
+
 // How often each gesture comes, out of the table's total: typing and clicks
 // most, the desktop's doings (hiding, minimising, covering) least. A step
 // while a plan is under way takes the plan's next gesture instead.
 struct TWeightedGesture {
     int Weight;
-    TEffect (TGestures::*Gesture)();
+    TGesture Gesture;
 };
 
 constexpr TWeightedGesture Gestures[] = {
@@ -60,7 +62,7 @@ constexpr int TotalWeight()
 }
 
 // The gesture that a number below the total weight falls on.
-TEffect (TGestures::*GestureAt(int pick))()
+TGesture GestureAt(int pick)
 {
     for (const TWeightedGesture& g : Gestures) {
         if (pick < g.Weight)
