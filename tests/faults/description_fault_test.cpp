@@ -9,7 +9,7 @@
 
 #include "application.h"
 #include "triangle.h"
-#include "window_harness.h"
+#include "window_support.h"
 
 #include <QTimer>
 #include <cstdio>
@@ -83,10 +83,10 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     TApplication application(qtArgc, argv);
     Application->Initialize();
-    harness::RecordErrorBoxes();
+    RecordErrorBoxes();
     Application->CreateForm(FormTriangle);
 
-    const auto& errors = harness::RecordedErrors();
+    const auto& errors = RecordedErrors();
     if (which == "intact") {
         // The control case: the same start-up with the program's description works.
         Expect(FormTriangle != nullptr, "the intact description gives a window");

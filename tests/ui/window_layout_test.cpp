@@ -3,8 +3,10 @@
 
 #include "window_fixture.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
