@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 // A violated property must end the run so that libFuzzer keeps the input.
 #define FUZZ_CHECK(condition)                                                                      \
