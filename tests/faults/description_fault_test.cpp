@@ -10,7 +10,7 @@
 
 #include "application.h"
 #include "triangle.h"
-#include "window_harness.h"
+#include "window_support.h"
 
 #include <QTimer>
 #include <cstdio>
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     TApplication application(qtArgc, argv);
     Application->Initialize();
-    harness::RecordErrorBoxes();
+    RecordErrorBoxes();
     // The form the start-up makes, as the program's reference to it holds it.
     TFormTriangle* form = nullptr;
     if (broken) {
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
         form = FormTriangle;
     }
 
-    const auto& errors = harness::RecordedErrors();
+    const auto& errors = RecordedErrors();
     if (which == "intact") {
         // The control case: the same start-up with the program's description works.
         Expect(form != nullptr, "the intact description gives a window");

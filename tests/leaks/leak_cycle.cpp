@@ -8,11 +8,12 @@
 
 #include "application.h"
 #include "triangle.h"
-#include "window_harness.h"
+#include "window_support.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
@@ -53,7 +54,7 @@ void PlayTheUser()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
     QTest::mouseClick(form->ButtonCompute->Widget(), Qt::LeftButton);
-    harness::Settle();
+    Settle();
     if (form->LabelResult->Caption() != "Scalene" || !TriangleShown)
         Fail("Compute did not give a shown \"Scalene\"");
     RequestCopy(*form, TCopyRoute::CtrlR);

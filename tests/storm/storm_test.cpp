@@ -9,7 +9,7 @@
 
 #include "storm_gestures.h"
 #include "storm_model.h"
-#include "window_harness.h"
+#include "window_support.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -146,7 +146,7 @@ int TStorm::Run()
         std::fprintf(stderr, "storm: the main window could not be created\n");
         return 1;
     }
-    if (!harness::ShowAndActivate(*session_.Form))
+    if (!ShowAndActivate(*session_.Form))
         std::fprintf(stderr, "storm: the window did not become active\n");
     session_.Description = "start-up";
     // Start-up enters EditBoxA once, with no visible effect.
@@ -212,7 +212,7 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     TApplication application(qtArgc, argv);
     Application->Initialize();
-    harness::RecordErrorBoxes();
+    RecordErrorBoxes();
     StopCaretBlinking();
     qInstallMessageHandler(CountQtMessage);
     const int result = TStorm(seed, actions).Run();

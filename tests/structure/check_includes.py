@@ -12,6 +12,8 @@ the unit platform/form). The rules:
   owner: they include no form and no control;
 - the layer's bottom: platform/notify_event includes only the error sink and the end of
   the event, and those two include nothing else of the layer;
+- tests/oracle includes nothing of the project's folders and no Qt: the tests' second
+  reading of the rules shares no code with the program, and the fuzzers build it without Qt;
 - no loop of includes among the units of common/, evaluation/, description/, platform/
   and ui/.
 
@@ -66,6 +68,22 @@ def units(root):
             if target != unit:
                 project[unit].add(target)
     return project, outside
+
+
+def oracle_problems(root, project_files):
+    """What tests/oracle includes that it must not: the program's headers, or Qt."""
+    problems = []
+    for path in sorted((root / "tests" / "oracle").glob("**/*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        unit = path.relative_to(root).with_suffix("").as_posix()
+        for included in INCLUDE.findall(path.read_text(encoding="utf-8")):
+            name = Path(included).name
+            if name in project_files:
+                problems.append(f"{unit} includes {included}: the oracle shares nothing")
+            elif included.startswith("Q") or included.startswith("qt"):
+                problems.append(f"{unit} includes {included}: the oracle has no Qt")
+    return problems
 
 
 def loops(graph):
@@ -136,6 +154,14 @@ def main(argv):
             qt = sorted(h for h in outside[unit] if h.startswith("Q") or h.startswith("qt"))
             if qt:
                 problems.append(f"{unit} includes {', '.join(qt)}: {folder(unit)}/ has no Qt")
+
+    project_files = {
+        path.name
+        for folder_name in FOLDERS
+        for path in (root / folder_name).glob("**/*")
+        if path.suffix in (".h", ".cpp")
+    }
+    problems += oracle_problems(root, project_files)
 
     for component in loops(project):
         if show:
