@@ -34,6 +34,11 @@ TEdit::TEdit(TComponent* owner)
 {
     edit_->installEventFilter(new TShortcutKeysTypeNothing(edit_));
     MakeOpaque(*edit_);
+    // A new box reports its caret the first time it moves, and that is on its
+    // first focus, just before the focus itself: screen readers take such a
+    // report for the focus and leave the box unspoken. Reported now, while the
+    // box is not on show, the caret has nothing new to report then.
+    edit_->setCursorPosition(0);
     edit_->show();
 }
 
