@@ -41,6 +41,9 @@ public:
         if (text.isEmpty() || !clientArea_ || !clientArea_->isVisible())
             return;
         text_ = text;
+        // Told first, so a reader that keeps what it read of the object reads it again.
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
         shown_ = true;
         QAccessibleEvent shown(this, QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&shown);
@@ -344,6 +347,15 @@ TAccessibleLabel* LabelWithId(QAccessible::Id id)
 }
 
 } // namespace
+
+QAccessibleInterface* AccessibleLabelOf(const QWidget* widget)
+{
+    for (TAccessibleLabel* label : Labels()) {
+        if (widget && label->DescribedWidget() == widget)
+            return label;
+    }
+    return nullptr;
+}
 
 TLabelAccessibility::TLabelAccessibility(const TControl& label, const std::string& caption)
 {

@@ -15,8 +15,12 @@
 
 #include <string>
 
+class QAccessibleInterface;
 class QWidget;
 class TControl;
+
+// The accessible object of the label that describes this widget, or nothing.
+QAccessibleInterface* AccessibleLabelOf(const QWidget* widget);
 
 class TLabelAccessibility {
 public:

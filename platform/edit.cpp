@@ -1,5 +1,6 @@
 #include "edit.h"
 
+#include "edit_accessibility.h"
 #include "property_table.h"
 
 #include <QKeyEvent>
@@ -39,6 +40,7 @@ TEdit::TEdit(TComponent* owner)
     // report for the focus and leave the box unspoken. Reported now, while the
     // box is not on show, the caret has nothing new to report then.
     edit_->setCursorPosition(0);
+    DescribeEditBox(*edit_);
     edit_->show();
 }
 

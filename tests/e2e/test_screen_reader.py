@@ -34,6 +34,12 @@ def says(phrase):
     return matches, f"{phrase!r}"
 
 
+def reads(line):
+    """A line of the window as flat review reads it, whole."""
+    expected = words(line)
+    return (lambda text: words(text) == expected), f"the line {line!r}"
+
+
 def echoes(character):
     return (lambda text: words(text) == [character]), f"the typed {character!r}"
 
@@ -100,6 +106,11 @@ def test_the_task_is_spoken_control_by_control_and_verdict_by_verdict(run):
 
     run.fill("3", "4", "5")
     run.key("Compute (Space)", "space", says("Scalene"))
+    # Reviewing the window line by line: each label with its box and what is
+    # beside them, one line a row.
+    run.key("review this line", "KP_Up", reads("A 3 Compute Clear"))
+    run.key("review the next line", "KP_Page_Up", reads("B 4 Scalene"))
+    run.key("review the next line", "KP_Page_Up", reads("C 5"))
 
     run.key("Tab to Clear", "Tab", names("Clear"))
     run.key("Clear (Space)", "space", says("space"))
@@ -110,6 +121,9 @@ def test_the_task_is_spoken_control_by_control_and_verdict_by_verdict(run):
 
 
 def test_copy_result_is_spoken_with_its_shortcut(run, reader_desktop):
-    run.step("Alt+E", lambda: reader_desktop.slow_chord("alt", "e"), says("Copy Result"))
-    text = run.heard[-1][1]
-    assert says("Ctrl+R")[0](text), f"the menu item was read without its shortcut: {text!r}"
+    mark = run.reader.mark()
+    at = time.time()
+    reader_desktop.slow_chord("alt", "e")
+    run.expect("Alt+E", mark, at, *names("Copy Result"))
+    # With the name, or after a pause as a text of its own.
+    run.expect("Alt+E", mark, at, *says("Ctrl+R"))
