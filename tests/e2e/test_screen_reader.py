@@ -114,6 +114,9 @@ def test_the_task_is_spoken_control_by_control_and_verdict_by_verdict(run):
 
     run.key("Tab to Clear", "Tab", names("Clear"))
     run.key("Clear (Space)", "space", says("space"))
+    # Boxes and verdict empty: an empty box is read by its name.
+    run.key("review this line", "KP_Up", reads("A A Compute Clear"))
+    run.key("review the next line", "KP_Page_Up", reads("B B"))
     run.key("Tab to A", "Tab", names("A"))
 
     run.fill("x", "4", "5")
