@@ -8,7 +8,7 @@ PROGRAM := $(BUILD)/ui/triangle
 SECONDS ?= 600
 
 .PHONY: all deps build build-asan run demo test test-unit test-asan test-fuzz test-e2e fuzz bench \
-	check-leaks storm package package-check clean
+	check-leaks storm package package-check test-debian13 clean
 
 all: build
 
@@ -63,6 +63,10 @@ fuzz: deps
 	@scripts/fuzz $(SECONDS)
 
 test: test-unit test-asan check-leaks test-fuzz test-e2e package-check
+
+# The same `make test` in a fresh Debian 13 root, made with mmdebstrap (scripts/debian13).
+test-debian13:
+	@scripts/debian13 test
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
