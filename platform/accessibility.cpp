@@ -268,8 +268,6 @@ std::vector<TAccessibleLabel*> LabelsOn(const QWidget* clientArea)
     return found;
 }
 
-// The client area as the toolkit describes it, with the labels it paints
-// listed after the widgets on it.
 // What the client area lists after its widgets: the labels it paints, in
 // creation order, then the announcers of those that name no control.
 std::vector<QAccessibleInterface*> PaintedChildrenOf(const QWidget* clientArea)
@@ -283,6 +281,8 @@ std::vector<QAccessibleInterface*> PaintedChildrenOf(const QWidget* clientArea)
     return children;
 }
 
+// The client area as the toolkit describes it, with what it paints listed
+// after the widgets on it.
 class TAccessibleClientArea : public QAccessibleWidget {
 public:
     explicit TAccessibleClientArea(QWidget* clientArea)
