@@ -1,6 +1,7 @@
 #include "accessibility.h"
 
 #include "control.h"
+#include "qt_graphics.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -243,11 +244,7 @@ public:
     }
 
 private:
-    QRect LocalRect() const
-    {
-        const TRect r = label_.ClientRect();
-        return { r.Left, r.Top, r.Width, r.Height };
-    }
+    QRect LocalRect() const { return QtRect(label_.ClientRect()); }
 
     QString Caption() const { return QString::fromStdString(caption_); }
 

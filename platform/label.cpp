@@ -1,7 +1,7 @@
 #include "label.h"
 
 #include "property_table.h"
-#include "qt_colors.h"
+#include "qt_graphics.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -47,15 +47,14 @@ void TLabel::BoundsChanged(const TRect& before)
         accessibility_.BoundsChanged();
 }
 
-void TLabel::Paint(QPainter& painter) const
+void TLabel::Paint(const TClientPaint& paint) const
 {
-    const TRect r = ClientRect();
-    const QRect rect(r.Left, r.Top, r.Width, r.Height);
+    const QRect rect = QtRect(BoundsRect());
     // Opaque: the label hides whatever was drawn beneath it.
-    painter.fillRect(rect, QtColor(Site().Color()));
-    painter.setFont(Site().Font());
-    painter.setPen(QtColor(clWindowText));
-    painter.drawText(
+    paint.Painter.fillRect(rect, paint.Background);
+    paint.Painter.setFont(paint.Font);
+    paint.Painter.setPen(paint.Text);
+    paint.Painter.drawText(
         rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(caption_));
 }
 

@@ -26,7 +26,7 @@ public:
     void SetCaption(const std::string& caption);
 
     bool PaintsOnClientArea() const override { return true; }
-    void Paint(QPainter& painter) const override;
+    void Paint(const TClientPaint& paint) const override;
     // Caption; FocusControl, the control the label names.
     static const TPropertyTable<TLabel>& Properties();
     void FontChanged() override;
