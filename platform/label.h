@@ -8,7 +8,8 @@
 // the label takes the size of its text, an empty one the width of a space.
 // A caption change repaints the rectangle it covered and the one it covers.
 // Assistive tools see it through an accessible object of its own; the control
-// it describes (FocusControl) takes its caption as accessible name.
+// it describes (FocusControl) takes its caption as accessible name; a label
+// that describes none announces each new caption to screen readers.
 // Leaves out: alignment, word wrap, transparency, accelerator characters.
 
 #include "accessibility.h"

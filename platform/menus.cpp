@@ -1,6 +1,7 @@
 #include "menus.h"
 
 #include "control_site.h"
+#include "menu_item_accessibility.h"
 #include "platform_error.h"
 #include "property_table.h"
 
@@ -117,6 +118,8 @@ void TMenuItem::SetCaption(const std::string& caption)
 void TMenuItem::SetShortCut(TShortCut shortCut)
 {
     action_->setShortcut(KeySequenceOf(shortCut).value_or(QKeySequence()));
+    if (!action_->shortcut().isEmpty())
+        DescribeWithShortcut(*action_);
 }
 
 void TMenuItem::Click() { action_->trigger(); }
