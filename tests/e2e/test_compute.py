@@ -76,6 +76,7 @@ def test_copy_result_by_shortcut_and_menu_and_not_by_other_keys(triangle, deskto
 SILENT_OWNER = ROOT / "build" / "release" / "tests" / "clipboard" / "silent_clipboard_owner"
 
 
+@pytest.mark.x11_only("the owner that never answers is an X11 selection owner")
 def test_a_paste_from_an_owner_that_never_answers_pastes_nothing_and_the_window_recovers(
         triangle, desktop):
     """Qt waits for such an owner, 5 s for each format it asks; see the README."""
