@@ -196,7 +196,7 @@ void TClientArea::Paint(const QRegion& region)
         painter.setClipRegion(replay);
         if (!replayBase_.isNull()) {
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(replayBaseArea_, replayBase_);
+            painter.drawImage(replayBaseArea_.topLeft(), replayBase_);
         }
         for (const TDrawing& drawing : immediate_)
             PaintPolygon(painter, drawing.Points, drawing.Pen, drawing.Brush);
