@@ -476,7 +476,10 @@ class WaylandDesktop(Session):
         self.run(["wtype", "-s", self.FIRST_KEY_PAUSE_MS, text])
 
     def click(self, x, y, button=1):
-        self.input.move(x, y, *SCREEN)
+        # The pointer moves over the layout, in logical pixels: at an output
+        # scale of 2 the screen's 1280 x 1024 pixels are 640 x 512 of them.
+        output = json.loads(self.swaymsg("-t", "get_outputs"))[0]["rect"]
+        self.input.move(x, y, output["width"], output["height"])
         self.input.click(BUTTON_LEFT + button - 1)
 
     # --- pixels and the clipboard ---------------------------------------------------

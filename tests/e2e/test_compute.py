@@ -109,18 +109,38 @@ def test_a_paste_from_an_owner_that_never_answers_pastes_nothing_and_the_window_
         owner.stdout.close()
 
 
-def test_on_wayland_the_drawing_shows_nothing_of_the_desktop_behind_the_window(triangle, desktop):
+@pytest.mark.parametrize("scale", [1, 2], ids=["scale-1", "scale-2"])
+def test_on_wayland_the_drawing_shows_nothing_of_the_desktop_behind_the_window(desktop, scale):
     """Wayland's backing store clears what it repaints: a drawing put onto what
-    the paint started with showed the desktop, or black, around the triangle."""
+    the paint started with showed the desktop, or black, around the triangle.
+    At output scale 2 the window keeps its layout and paints twice the pixels."""
     if desktop.kind != "wayland":
         pytest.skip("the X11 desktop here has no colour of its own to look for")
-    triangle.compute("45", "60", "75", "Scalene")
-    triangle.compute("99", "99", "99", "Equilateral and Isosceles")
-    drawn_last(triangle, ("99", "99", "99"))
-    image = desktop.screenshot(*desktop.geometry(triangle.window))
-    behind = [(x, y) for y in range(image.height) for x in range(image.width)
-              if image[x, y] == BACKGROUND]
-    assert not behind, f"{len(behind)} pixels of the desktop, first {behind[:3]}"
+    desktop.swaymsg("output", "HEADLESS-1", "scale", scale)
+    window = None
+    try:
+        window = Window(desktop)
+        window.compute("45", "60", "75", "Scalene")
+        window.compute("99", "99", "99", "Equilateral and Isosceles")
+        shown = desktop.geometry(window.window)
+        cx, cy, width, height = window.on_screen(window.client())
+        apex_x, apex_y = corners(99, 99, 99, width, height)[2]
+        # The apex's outline pixel, in the screenshot's own pixels.
+        apex = ((cx - shown[0] + apex_x) * scale - 1, (cy - shown[1] + apex_y) * scale - 1)
+
+        def drawn():
+            image = desktop.screenshot(*shown)
+            return image[apex] == (0, 0, 0) and image
+
+        image = wait_for(drawn, what="the apex of the triangle 99, 99, 99")
+        assert (image.width, image.height) == (shown[2] * scale, shown[3] * scale)
+        behind = [(x, y) for y in range(image.height) for x in range(image.width)
+                  if image[x, y] == BACKGROUND]
+        assert not behind, f"{len(behind)} pixels of the desktop, first {behind[:3]}"
+    finally:
+        if window:
+            window.close()
+        desktop.swaymsg("output", "HEADLESS-1", "scale", 1)
 
 
 def drawn_last(window, sides):
