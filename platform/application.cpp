@@ -4,6 +4,7 @@
 #include "main_icon.h"
 #include "notify_event.h"
 #include "session_manager.h"
+#include "wayland_desktop.h"
 #include "x11_desktop.h"
 
 #include <QApplication>
@@ -102,10 +103,10 @@ struct TApplication::TState {
     // Qt ends a start-up without a usable display through qFatal, after a few
     // warnings. The user gets one line that says why, and exit code 1.
     static void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& message);
-    // Once running, the program ends on its own only when the X server goes
-    // away. Qt then warns, at times more than once, and exits; by way of Xlib,
-    // Xlib adds lines of its own first. The user gets one line that says why,
-    // and exit code 1.
+    // Once running, the program ends on its own only when the X server or the
+    // Wayland compositor goes away. Qt then warns, at times more than once,
+    // and exits; by way of Xlib, Xlib adds lines of its own first. The user
+    // gets one line that says why, and exit code 1.
     static void RunningMessages(
         QtMsgType type, const QMessageLogContext& context, const QString& message);
 
@@ -146,6 +147,8 @@ void TApplication::TState::RunningMessages(
     TState& state = *Application->state_;
     if (state.display.Lost(message))
         TX11Display::Leave(state.programName);
+    if (WaylandConnectionLost(message))
+        LeaveForLostCompositor(state.programName);
     if (state.earlierMessages)
         state.earlierMessages(type, context, message);
 }
