@@ -98,10 +98,10 @@ struct TApplication::TState {
     // Qt ends a start-up without a usable display through qFatal, after a few
     // warnings. The user gets one line that says why, and exit code 1.
     static void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& message);
-    // Once running, the program ends on its own only when the X server goes
-    // away. Qt then warns, at times more than once, and exits; by way of Xlib,
-    // Xlib adds lines of its own first. The user gets one line that says why,
-    // and exit code 1.
+    // Once running, the program ends on its own only when the X server or the
+    // Wayland compositor goes away. Qt then warns, at times more than once,
+    // and exits; by way of Xlib, Xlib adds lines of its own first. The user
+    // gets one line that says why, and exit code 1.
     static void RunningMessages(
         QtMsgType type, const QMessageLogContext& context, const QString& message);
 

@@ -129,11 +129,31 @@ void TClientArea::EndImmediateDrawing()
     // due at once, and what the drawing lands on must be there before it.
     PaintPending();
     if (!replay.isEmpty() && !immediate_.empty()) {
+        // A paint may start on pixels that are not the last frame's: Wayland's
+        // backing store clears what it repaints. What it holds outside a paint
+        // is the last frame on every platform, so the part being replayed is
+        // taken from there first and put back beneath the drawings.
+        replayBaseArea_ = replay.boundingRect();
+        replayBase_ = HeldPixels(replayBaseArea_);
         replayArea_ = replay;
         viewport()->repaint(replay);
         replayArea_ = QRegion();
+        replayBase_ = QImage();
     }
     immediate_.clear();
+}
+
+QImage TClientArea::HeldPixels(const QRect& area) const
+{
+    const QWidget* top = window();
+    QBackingStore* store = top->backingStore();
+    const auto* image = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
+    if (!image || image->isNull())
+        return {};
+    const qreal ratio = image->devicePixelRatio();
+    const QRectF place(
+        QPointF(viewport()->mapTo(top, area.topLeft())) * ratio, QSizeF(area.size()) * ratio);
+    return image->copy(place.toAlignedRect());
 }
 
 void TClientArea::PaintPending()
@@ -161,8 +181,8 @@ bool TClientArea::viewportEvent(QEvent* event)
 
 void TClientArea::Paint(const QRegion& region)
 {
-    // Only the drawings made outside a paint go onto what the backing store
-    // holds. Everything else Qt asks for is repainted whole: invalidated
+    // Only the drawings made outside a paint go onto what the window showed
+    // before. Everything else Qt asks for is repainted whole: invalidated
     // areas, and those that Qt no longer holds (newly shown strips, a window
     // shown again, a change of style).
     const QRegion replay = (replayArea_ & region) - invalid_;
@@ -173,6 +193,10 @@ void TClientArea::Paint(const QRegion& region)
         owner_.PaintClientArea(painter, repaint, ScrollOffset());
     if (!replay.isEmpty()) {
         painter.setClipRegion(replay);
+        if (!replayBase_.isNull()) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(replayBaseArea_.topLeft(), replayBase_);
+        }
         for (const TDrawing& drawing : immediate_)
             PaintPolygon(painter, drawing.Points, drawing.Pen, drawing.Brush);
     }

@@ -65,6 +65,9 @@ private:
     void UpdateScrollBars();
     void EndImmediateDrawing();
     void PaintPending();
+    // A copy of the pixels the backing store holds for `area` of the client
+    // area; null where the store is not an image.
+    QImage HeldPixels(const QRect& area) const;
 
     TClientAreaOwner& owner_;
     QSize size_;
@@ -77,6 +80,8 @@ private:
     QRegion immediateArea_;
     QRect immediateDrawn_;
     // While those drawings are being shown: the part of a paint that gets only
-    // them, over what the backing store holds.
+    // them, over the pixels the window showed there before the paint.
     QRegion replayArea_;
+    QImage replayBase_;
+    QRect replayBaseArea_;
 };

@@ -111,18 +111,25 @@ void TForm::Show()
     // that tells its frame in advance gets the window placed inside it;
     // elsewhere Qt knows the frame itself and places it.
     const QSize outer(designFrame_.Width, designFrame_.Height);
-    if (const auto frame = AskFrameExtents(handle)) {
+    const auto frame = AskFrameExtents(handle);
+    if (frame) {
         window_->move(designFrame_.Left + frame->left(), designFrame_.Top + frame->top());
         window_->resize(outer.shrunkBy(*frame));
     } else {
         window_->move(designFrame_.Left, designFrame_.Top);
         window_->resize(outer.shrunkBy(handle.frameMargins()));
     }
+    const QMargins qtFrame = handle.frameMargins();
     // A row of client area at least: with none, Qt's layout would leave the
     // client area at its last size, out of sight, instead of shrinking it.
     if (const QWidget* menu = window_->menuWidget())
         window_->setMinimumHeight(menu->sizeHint().height() + 1);
     window_->show();
+    // Where Qt draws the frame itself (on Wayland without the compositor's),
+    // it knows the frame only once the window is shown; the first frame is
+    // still to come, so the window takes its size now, without a jump.
+    if (!frame && handle.frameMargins() != qtFrame)
+        window_->resize(outer.shrunkBy(handle.frameMargins()));
 }
 
 void TForm::Close() { window_->close(); }

@@ -1,6 +1,7 @@
 #include "desktop_connection.h"
 
 #include "session_manager.h"
+#include "wayland_desktop.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -21,4 +22,6 @@ void TDesktopConnection::LeaveIfLost(const QString& message, const std::string& 
 {
     if (display_.Lost(message))
         TX11Display::Leave(programName);
+    if (WaylandConnectionLost(message))
+        LeaveForLostCompositor(programName);
 }

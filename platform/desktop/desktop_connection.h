@@ -9,8 +9,8 @@
 // place its window where it is designed to open. On X11 a session manager that
 // takes the connection and never answers is left out (session_manager.h), and
 // a write to a server that has gone fails instead of ending the program
-// (x11_desktop.h). Once connected, the display's loss ends the program with
-// one line and exit code 1.
+// (x11_desktop.h). Once connected, the loss of the X display or of the Wayland
+// compositor (wayland_desktop.h) ends the program with one line and exit code 1.
 
 #include "x11_desktop.h"
 

@@ -7,7 +7,8 @@ import pytest
 sys.path.insert(0, str(Path(__file__).parent))
 
 import atspi  # noqa: E402
-from desktop import Desktop, Program, program_path, stop_process, wait_for  # noqa: E402
+from desktop import (Buses, Desktop, Program, WaylandDesktop, program_path,  # noqa: E402
+                     stop_process, wait_for)
 from picture import plain_problems, triangle_problems  # noqa: E402
 
 # The design: positions and sizes of the controls in the client area at 96 DPI.
@@ -24,13 +25,38 @@ def pytest_report_header(config):
     return f"triangle program: {program_path()}"
 
 
+def pytest_configure(config):
+    config.addinivalue_line(
+        "markers", "x11_only(reason): needs what only X11 has; skipped on Wayland, saying why")
+
+
+def pytest_collection_modifyitems(config, items):
+    for item in items:
+        marker = item.get_closest_marker("x11_only")
+        callspec = getattr(item, "callspec", None)
+        if marker and callspec and callspec.params.get("desktop") == "wayland":
+            item.add_marker(pytest.mark.skip(reason=f"X11 only: {marker.args[0]}"))
+
+
 @pytest.fixture(scope="session")
-def desktop():
-    session = Desktop()
-    # libatspi in this process talks to the desktop's accessibility bus.
-    for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
-        os.environ[name] = session.env[name]
+def buses():
+    """One accessibility bus for every desktop: libatspi in this process keeps
+    the first it talks to."""
+    session = Buses()
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = session.env["DBUS_SESSION_BUS_ADDRESS"]
     os.environ["AT_SPI_BUS_ADDRESS"] = session.accessibility_bus
+    yield session
+    session.stop()
+
+
+DESKTOPS = {"x11": Desktop, "wayland": WaylandDesktop}
+
+
+# Every test that takes a desktop runs on X11 (Xvfb and openbox) and on Wayland
+# (headless sway).
+@pytest.fixture(scope="session", params=list(DESKTOPS))
+def desktop(request, buses):
+    session = DESKTOPS[request.param](buses=buses)
     yield session
     session.stop()
 
@@ -65,8 +91,20 @@ class Window:
         return atspi.one(self.app, role, name)
 
     def client(self):
-        """The client area's rectangle on the screen: x, y, width, height."""
+        """The client area's rectangle on the screen, as the program tells it:
+        x, y, width, height."""
         return atspi.client_area(self.app).extents
+
+    def on_screen(self, extents):
+        """Where a point or rectangle that the program tells is on the screen.
+        A Wayland program does not know where its window is: its rectangles are
+        its own idea of its window's place, which the desktop then puts elsewhere."""
+        if self.desktop.kind != "wayland":
+            return extents
+        x, y, *size = extents
+        shown = self.desktop.geometry(self.window)
+        told = self.app.get_child_at_index(0).get_extents(atspi._atspi().CoordType.SCREEN)
+        return (x - told.x + shown[0], y - told.y + shown[1], *size)
 
     def box_text(self, letter):
         return self.node("text", letter).text
@@ -109,7 +147,7 @@ class Window:
     # acting as a user
     def click(self, role, name):
         x, y = self.node(role, name).centre
-        self.desktop.click(x, y)
+        self.desktop.click(*self.on_screen((x, y)))
 
     def fill(self, a, b, c):
         """Types the three sides, each box entered by Tab so its text is replaced."""
@@ -138,7 +176,7 @@ class Window:
 
     # pixels
     def shot(self):
-        return self.desktop.screenshot(*self.client())
+        return self.desktop.screenshot(*self.on_screen(self.client()))
 
     def face(self, image):
         """The window's face colour: the client area's top left corner, where nothing is."""

@@ -1,11 +1,14 @@
 """A desktop to run the program on, and the program as a user starts it.
 
-A desktop is an X server of its own (Xvfb, on a display number it picks),
-openbox as window manager, a session D-Bus and on it the accessibility bus.
-Everything here is stopped again by the process id it was started with.
+An X11 desktop is an X server of its own (Xvfb, on a display number it picks)
+and openbox as window manager; a Wayland desktop is sway, headless. Each has a
+session D-Bus and on it the accessibility bus, its own or shared. Everything
+here is stopped again by the process id it was started with.
 """
 
+import json
 import os
+import pwd
 import re
 import shutil
 import signal
@@ -14,9 +17,12 @@ import tempfile
 import time
 from pathlib import Path
 
+from wayland_input import BUTTON_LEFT, VirtualInput
+
 ROOT = Path(__file__).resolve().parents[2]
 DEFAULT_PROGRAM = ROOT / "build" / "release" / "ui" / "triangle"
 SCREEN = (1280, 1024)
+BACKGROUND = (255, 0, 255)  # the Wayland desktop's, which no window shows
 
 
 def program_path():
@@ -53,34 +59,108 @@ def stop_process(process, timeout=5.0):
         process.wait(timeout)
 
 
-class Desktop:
-    def __init__(self, openbox_applications=""):
+class Session:
+    """A folder, an environment and the processes started for them."""
+
+    def __init__(self):
         self.dir = Path(tempfile.mkdtemp(prefix="triangle-e2e-"))
         self.processes = []  # in start order; stopped in reverse
         self.env = {k: v for k, v in os.environ.items() if k not in (
-            "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "AT_SPI_BUS_ADDRESS",
-            "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "SESSION_MANAGER")}
+            "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "AT_SPI_BUS_ADDRESS",
+            "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "SESSION_MANAGER", "SWAYSOCK")}
         self.env["XDG_RUNTIME_DIR"] = str(self.dir / "runtime")
         (self.dir / "runtime").mkdir(mode=0o700)
         self.env["HOME"] = str(self.dir / "home")
         (self.dir / "home").mkdir()
+
+    def _spawn(self, argv, **kwargs):
+        log = open(self.dir / (Path(argv[0]).name + ".log"), "ab")
+        kwargs.setdefault("stdout", log)
+        kwargs.setdefault("stderr", log)
+        kwargs.setdefault("env", self.env)
+        process = subprocess.Popen(argv, **kwargs)
+        log.close()
+        self.processes.append(process)
+        return process
+
+    def run(self, argv, check=True, input=None, timeout=10):
+        return subprocess.run(argv, env=self.env, capture_output=True, text=True,
+                              check=check, input=input, timeout=timeout)
+
+    def stop(self):
+        for process in reversed(self.processes):
+            stop_process(process)
+            if process.stdout:
+                process.stdout.close()
+        self.processes.clear()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Buses(Session):
+    """A session D-Bus and on it the accessibility bus. Desktops may share one:
+    this suite's own AT-SPI client keeps the first bus it is given."""
+
+    def __init__(self):
+        super().__init__()
         try:
-            self._start_x()
-            self._start_openbox(openbox_applications)
             self._start_dbus()
             self._start_accessibility_bus()
         except BaseException:
             self.stop()
             raise
 
-    def _spawn(self, argv, **kwargs):
-        log = open(self.dir / (Path(argv[0]).name + ".log"), "ab")
-        kwargs.setdefault("stdout", log)
-        kwargs.setdefault("stderr", log)
-        process = subprocess.Popen(argv, env=self.env, **kwargs)
-        log.close()
-        self.processes.append(process)
-        return process
+    def _start_dbus(self):
+        self.dbus = self._spawn(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            stdout=subprocess.PIPE)
+        address = self.dbus.stdout.readline().decode().strip()
+        if not address:
+            raise RuntimeError("dbus-daemon gave no address")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def _start_accessibility_bus(self):
+        self.bus_launcher = self._spawn(["/usr/libexec/at-spi-bus-launcher"])
+
+        def address():
+            r = self.run(["dbus-send", "--session", "--print-reply=literal",
+                          "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+                         check=False)
+            return r.returncode == 0 and r.stdout.strip()
+
+        # Only for this suite's own AT-SPI client: programs find the bus through
+        # the session bus, as on a user's desktop (Qt 6.4 given the address in
+        # AT_SPI_BUS_ADDRESS never turns its bridge on).
+        self.accessibility_bus = wait_for(address, what="the accessibility bus")
+        # What a screen reader does when it starts: programs then offer their
+        # accessible objects.
+        self.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                  "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
+                  "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true"])
+
+
+class Desktop(Session):
+    """The X11 desktop."""
+
+    kind = "x11"
+
+    def __init__(self, openbox_applications="", buses=None):
+        super().__init__()
+        self.own_buses = buses is None
+        self.buses = None
+        try:
+            self._start_x()
+            self._start_openbox(openbox_applications)
+            self.buses = buses or Buses()
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = self.buses.env["DBUS_SESSION_BUS_ADDRESS"]
+            self.accessibility_bus = self.buses.accessibility_bus
+        except BaseException:
+            self.stop()
+            raise
+
+    def stop(self):
+        super().stop()
+        if self.own_buses and self.buses:
+            self.buses.stop()
 
     def _start_x(self):
         read_end, write_end = os.pipe()
@@ -119,46 +199,6 @@ class Desktop:
         out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout
         return "window id #" in out
 
-    def _start_dbus(self):
-        self.dbus = self._spawn(
-            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-            stdout=subprocess.PIPE)
-        address = self.dbus.stdout.readline().decode().strip()
-        if not address:
-            raise RuntimeError("dbus-daemon gave no address")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-
-    def _start_accessibility_bus(self):
-        self.bus_launcher = self._spawn(["/usr/libexec/at-spi-bus-launcher"])
-
-        def address():
-            r = self.run(["dbus-send", "--session", "--print-reply=literal",
-                          "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
-                         check=False)
-            return r.returncode == 0 and r.stdout.strip()
-
-        # Only for this suite's own AT-SPI client: programs find the bus through
-        # the session bus, as on a user's desktop (Qt 6.4 given the address in
-        # AT_SPI_BUS_ADDRESS never turns its bridge on).
-        self.accessibility_bus = wait_for(address, what="the accessibility bus")
-        # What a screen reader does when it starts: programs then offer their
-        # accessible objects.
-        self.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                  "/org/a11y/bus", "org.freedesktop.DBus.Properties.Set",
-                  "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true"])
-
-    def run(self, argv, check=True, input=None, timeout=10):
-        return subprocess.run(argv, env=self.env, capture_output=True, text=True,
-                              check=check, input=input, timeout=timeout)
-
-    def stop(self):
-        for process in reversed(self.processes):
-            stop_process(process)
-            if process.stdout:
-                process.stdout.close()
-        self.processes.clear()
-        shutil.rmtree(self.dir, ignore_errors=True)
-
     # --- X helpers -------------------------------------------------------------
 
     def xdotool(self, *args):
@@ -174,6 +214,35 @@ class Desktop:
         # No --sync: it waits for a motion that never comes when the pointer is
         # already there. The server handles the move before the click anyway.
         self.xdotool("mousemove", x, y, "click", button)
+
+    def find_window(self, pid):
+        """The program's window that the window manager manages, or None."""
+        r = self.run(["xdotool", "search", "--pid", str(pid), "--class", "^Triangle$"],
+                     check=False)
+        windows = [int(w) for w in r.stdout.split()]
+        # The one the window manager has framed; the program's other windows
+        # (group leader, selection owner) are never shown. A window started
+        # minimised is framed but not on the screen.
+        for window in windows:
+            if self.frame_extents(window):
+                return window
+        return None
+
+    def window_shown(self, pid):
+        r = self.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid),
+                      "--class", "^Triangle$"], check=False)
+        return bool(r.stdout.split())
+
+    def close_window(self, window):
+        """What the user closing the window asks of it: _NET_CLOSE_WINDOW, which
+        openbox hands on as WM_DELETE_WINDOW."""
+        self.run(["wmctrl", "-i", "-c", hex(window)])
+
+    def resize(self, window, width, height):
+        """The window's inside to width x height, as the user drags its frame."""
+        self.xdotool("windowsize", window, width, height)
+        wait_for(lambda: self.geometry(window)[2:] == (width, height),
+                 what=f"the window at {width} x {height}")
 
     def active_window(self):
         r = self.run(["xdotool", "getactivewindow"], check=False)
@@ -249,6 +318,196 @@ class Desktop:
         return owner
 
 
+class WaylandDesktop(Session):
+    """The Wayland desktop: sway without a screen, its windows floating where
+    it puts them, over a magenta background that no window shows. sway refuses
+    to run as root: then it runs as nobody, with a runtime folder of its own,
+    and its clients reach it by the socket's full path."""
+
+    kind = "wayland"
+
+    def __init__(self, buses=None):
+        super().__init__()
+        self.own_buses = buses is None
+        self.buses = None
+        self.input = None
+        try:
+            self._start_sway()
+            self.buses = buses or Buses()
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = self.buses.env["DBUS_SESSION_BUS_ADDRESS"]
+            self.accessibility_bus = self.buses.accessibility_bus
+        except BaseException:
+            self.stop()
+            raise
+
+    def _start_sway(self):
+        home = self.dir / "sway"
+        runtime = home / "runtime"
+        runtime.mkdir(parents=True)
+        (home / "config").write_text(
+            f"output * bg {'#%02x%02x%02x' % BACKGROUND} solid_color\n"
+            f"output HEADLESS-1 resolution {SCREEN[0]}x{SCREEN[1]}\n"
+            "xwayland disable\n"
+            'for_window [app_id=".*"] floating enable\n')
+        user = {}
+        if os.geteuid() == 0:
+            nobody = pwd.getpwnam("nobody")
+            os.chmod(self.dir, 0o711)
+            for path in (home, runtime, home / "config"):
+                os.chown(path, nobody.pw_uid, nobody.pw_gid)
+            user = {"user": nobody.pw_uid, "group": nobody.pw_gid, "extra_groups": []}
+        runtime.chmod(0o700)
+        env = {k: v for k, v in self.env.items() if not k.startswith("WLR_")}
+        env.update(HOME=str(home), XDG_RUNTIME_DIR=str(runtime), WLR_BACKENDS="headless",
+                   WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
+        self.sway = self._spawn(["sway", "--config", str(home / "config")], env=env, **user)
+
+        def sockets():
+            if self.sway.poll() is not None:
+                raise RuntimeError(f"sway ended at start-up: see {self.dir}/sway.log")
+            display = [p for p in runtime.glob("wayland-*") if not p.name.endswith(".lock")]
+            ipc = list(runtime.glob("sway-ipc.*.sock"))
+            return display and ipc and (display[0], ipc[0])
+
+        self.socket, ipc = wait_for(sockets, what="sway's sockets")
+        self.env["WAYLAND_DISPLAY"] = str(self.socket)
+        self.env["SWAYSOCK"] = str(ipc)
+        # A mouse and a keyboard plugged in for the whole session.
+        self.input = VirtualInput(self.socket)
+
+    def stop(self):
+        if self.input:
+            self.input.close()
+            self.input = None
+        super().stop()
+        if self.own_buses and self.buses:
+            self.buses.stop()
+
+    def end_compositor(self, signo):
+        self.sway.send_signal(signo)
+        self.sway.wait(10)
+
+    # --- windows ---------------------------------------------------------------
+
+    def swaymsg(self, *args):
+        return self.run(["swaymsg", *map(str, args)]).stdout
+
+    def _windows(self):
+        found = []
+
+        def visit(node):
+            if node.get("pid"):
+                found.append(node)
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                visit(child)
+
+        visit(json.loads(self.swaymsg("-t", "get_tree")))
+        return found
+
+    def _window(self, window):
+        return next((n for n in self._windows() if n["id"] == window), None)
+
+    def find_window(self, pid):
+        """The program's window once sway shows it, by sway's id of it."""
+        return next((n["id"] for n in self._windows()
+                     if n["pid"] == pid and n.get("visible")), None)
+
+    def window_shown(self, pid):
+        return self.find_window(pid) is not None
+
+    def title(self, window):
+        return self._window(window)["name"]
+
+    def app_id(self, window):
+        return self._window(window)["app_id"]
+
+    def geometry(self, window):
+        """The window's own surface on the screen: x, y, width, height."""
+        node = self._window(window)
+        outer, inner = node["rect"], node["window_rect"]
+        return (outer["x"] + inner["x"], outer["y"] + inner["y"], inner["width"], inner["height"])
+
+    def active_window(self):
+        return next((n["id"] for n in self._windows() if n.get("focused")), None)
+
+    def resize(self, window, width, height):
+        """The window's own surface to width x height. sway sizes a floating
+        window with its frame, of a width that differs between releases: the
+        frame's share is asked of sway, and corrected by what it gives."""
+        node = self._window(window)
+        asked = [node["rect"]["width"] - node["window_rect"]["width"] + width,
+                 node["rect"]["height"] + node["deco_rect"]["height"]
+                 - node["window_rect"]["height"] + height]
+        for _ in range(3):
+            self.swaymsg(f"[con_id={window}]", "resize", "set", "width", asked[0], "px",
+                         "height", asked[1], "px")
+            try:
+                wait_for(lambda: self.geometry(window)[2:] == (width, height), timeout=2,
+                         what=f"the window at {width} x {height}")
+                return
+            except Timeout:
+                got = self.geometry(window)[2:]
+                asked = [asked[0] + width - got[0], asked[1] + height - got[1]]
+        raise Timeout(f"sway does not make the window {width} x {height}")
+
+    def close_window(self, window):
+        """What the user closing the window asks of it."""
+        self.swaymsg(f"[con_id={window}]", "kill")
+
+    # --- input -------------------------------------------------------------------
+
+    # A new virtual keyboard's key map reaches the program before its keys only
+    # after a pause, for bare Qt programs too.
+    FIRST_KEY_PAUSE_MS = "100"
+
+    def key(self, *keys):
+        argv = ["wtype", "-s", self.FIRST_KEY_PAUSE_MS]
+        for key in keys:
+            *modifiers, name = key.split("+")
+            modifiers = [m.lower() for m in modifiers]
+            for m in modifiers:
+                argv += ["-M", m]
+            argv += ["-k", name]
+            for m in reversed(modifiers):
+                argv += ["-m", m]
+        self.run(argv)
+
+    def type(self, text):
+        self.run(["wtype", "-s", self.FIRST_KEY_PAUSE_MS, text])
+
+    def click(self, x, y, button=1):
+        # The pointer moves over the layout, in logical pixels: at an output
+        # scale of 2 the screen's 1280 x 1024 pixels are 640 x 512 of them.
+        output = json.loads(self.swaymsg("-t", "get_outputs"))[0]["rect"]
+        self.input.move(x, y, output["width"], output["height"])
+        self.input.click(BUTTON_LEFT + button - 1)
+
+    # --- pixels and the clipboard ---------------------------------------------------
+
+    def screenshot(self, x, y, width, height):
+        data = subprocess.run(["grim", "-g", f"{x},{y} {width}x{height}", "-t", "ppm", "-"],
+                              env=self.env, capture_output=True, check=True, timeout=10).stdout
+        return Image.from_ppm(data)
+
+    def save_screenshot(self, path, x, y, width, height):
+        subprocess.run(["grim", "-g", f"{x},{y} {width}x{height}", str(path)],
+                       env=self.env, check=True, timeout=10)
+
+    def clipboard(self):
+        r = self.run(["wl-paste", "--no-newline"], check=False)
+        return r.stdout if r.returncode == 0 else None
+
+    def set_clipboard(self, text):
+        owner = subprocess.Popen(["wl-copy", "--foreground"], env=self.env,
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        self.processes.append(owner)
+        owner.stdin.write(text.encode())
+        owner.stdin.close()
+        wait_for(lambda: self.clipboard() == text, what=f"the clipboard to hold {text!r}")
+        return owner
+
+
 class Image:
     def __init__(self, width, height, pixels):
         self.width, self.height, self.pixels = width, height, pixels
@@ -290,6 +549,7 @@ class Program:
             raise FileNotFoundError(f"no program at {self.path}; build it or set TRIANGLE_PROGRAM")
         env = dict(desktop.env)
         env.update(extra_env or {})
+        env = {k: v for k, v in env.items() if v is not None}  # None: left out
         self.stderr_path = desktop.dir / f"triangle-{time.monotonic_ns()}.stderr"
         with open(self.stderr_path, "wb") as stderr:
             self.process = subprocess.Popen([str(self.path)], env=env, cwd=desktop.dir,
@@ -305,16 +565,7 @@ class Program:
         if self.process.poll() is not None:
             raise AssertionError(f"the program ended at start-up with exit code "
                                  f"{self.process.returncode}: {self.stderr()}")
-        r = self.desktop.run(["xdotool", "search", "--pid", str(self.pid),
-                              "--class", "^Triangle$"], check=False)
-        windows = [int(w) for w in r.stdout.split()]
-        # The one the window manager has framed; the program's other windows
-        # (group leader, selection owner) are never shown. A window started
-        # minimised is framed but not on the screen.
-        for window in windows:
-            if self.desktop.frame_extents(window):
-                return window
-        return None
+        return self.desktop.find_window(self.pid)
 
     def wait_active(self):
         wait_for(lambda: self.desktop.active_window() == self.window,

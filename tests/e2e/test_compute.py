@@ -5,7 +5,8 @@ import time
 
 import pytest
 
-from desktop import ROOT, stop_process, wait_for
+from conftest import DESKTOPS, Window
+from desktop import BACKGROUND, ROOT, stop_process, wait_for
 from picture import corners
 
 TRIANGLES = [
@@ -21,6 +22,7 @@ TRIANGLES = [
     (("5", "5", "5"), "Equilateral and Isosceles"),
     (("3", "5", "7"), "Scalene"),
 ]
+VERDICTS = dict(TRIANGLES)
 
 
 @pytest.mark.parametrize("sides, verdict", TRIANGLES, ids=[",".join(s) for s, _ in TRIANGLES])
@@ -76,6 +78,7 @@ def test_copy_result_by_shortcut_and_menu_and_not_by_other_keys(triangle, deskto
 SILENT_OWNER = ROOT / "build" / "release" / "tests" / "peers" / "silent_clipboard_owner"
 
 
+@pytest.mark.x11_only("the owner that never answers is an X11 selection owner")
 def test_a_paste_from_an_owner_that_never_answers_pastes_nothing_and_the_window_recovers(
         triangle, desktop):
     """Qt waits for such an owner, 5 s for each format it asks; see the README."""
@@ -104,3 +107,88 @@ def test_a_paste_from_an_owner_that_never_answers_pastes_nothing_and_the_window_
     finally:
         stop_process(owner)
         owner.stdout.close()
+
+
+@pytest.mark.parametrize("scale", [1, 2], ids=["scale-1", "scale-2"])
+def test_on_wayland_the_drawing_shows_nothing_of_the_desktop_behind_the_window(desktop, scale):
+    """Wayland's backing store clears what it repaints: a drawing put onto what
+    the paint started with showed the desktop, or black, around the triangle.
+    At output scale 2 the window keeps its layout and paints twice the pixels."""
+    if desktop.kind != "wayland":
+        pytest.skip("the X11 desktop here has no colour of its own to look for")
+    desktop.swaymsg("output", "HEADLESS-1", "scale", scale)
+    window = None
+    try:
+        window = Window(desktop)
+        window.compute("45", "60", "75", "Scalene")
+        window.compute("99", "99", "99", "Equilateral and Isosceles")
+        shown = desktop.geometry(window.window)
+        cx, cy, width, height = window.on_screen(window.client())
+        apex_x, apex_y = corners(99, 99, 99, width, height)[2]
+        # The apex's outline pixel, in the screenshot's own pixels.
+        apex = ((cx - shown[0] + apex_x) * scale - 1, (cy - shown[1] + apex_y) * scale - 1)
+
+        def drawn():
+            image = desktop.screenshot(*shown)
+            return image[apex] == (0, 0, 0) and image
+
+        image = wait_for(drawn, what="the apex of the triangle 99, 99, 99")
+        assert (image.width, image.height) == (shown[2] * scale, shown[3] * scale)
+        behind = [(x, y) for y in range(image.height) for x in range(image.width)
+                  if image[x, y] == BACKGROUND]
+        assert not behind, f"{len(behind)} pixels of the desktop, first {behind[:3]}"
+    finally:
+        if window:
+            window.close()
+        desktop.swaymsg("output", "HEADLESS-1", "scale", 1)
+
+
+def drawn_last(window, sides):
+    """Waits until the last Compute's verdict and drawing are on the screen, over
+    whatever the earlier ones left."""
+    window.wait_label_painted(window.verdict_node())
+    _, _, width, height = window.client()
+    outline = [(x, y) for cx, cy in corners(*map(int, sides), width, height)
+               for x, y in ((cx - 1, cy - 1), (cx, cy - 1), (cx - 1, cy), (cx, cy))]
+    wait_for(lambda: all(window.shot()[p] == (0, 0, 0) for p in outline),
+             what=f"the corners of the triangle {sides}")
+
+
+# Sequences of sides computed one after another: each drawing over the last.
+SEQUENCES = [
+    [("45", "60", "75"), ("99", "99", "99")],
+    [("99", "99", "99"), ("3", "5", "7"), ("50", "50", "30")],
+]
+
+
+# The rows above the bottom that the drawings reach, with a margin: the verdict
+# (on X11, in the smaller client area) ends above them.
+BOX_ABOVE = 92
+
+
+@pytest.mark.parametrize("sequence", SEQUENCES, ids=lambda s: "-".join(",".join(t) for t in s))
+def test_the_same_sequence_shows_the_same_pixels_on_x11_and_on_wayland(buses, sequence):
+    """Around the drawings, from the client area's bottom centre, where they are
+    drawn; pixel for pixel."""
+    seen = {}
+    for kind in DESKTOPS:
+        session = DESKTOPS[kind](buses=buses)
+        window = None
+        try:
+            window = Window(session)
+            for sides in sequence:
+                window.compute(*sides, VERDICTS[sides])
+            drawn_last(window, sequence[-1])
+            _, _, width, height = window.client()
+            image = window.shot()
+            mid, base = width // 2, height - 1
+            seen[kind] = [image[mid + dx, base + dy]
+                          for dy in range(-BOX_ABOVE, 1) for dx in range(-60, 106)]
+        finally:
+            if window:
+                window.close()
+            session.stop()
+    differ = [(i % 166 - 60, i // 166 - BOX_ABOVE, a, b)
+              for i, (a, b) in enumerate(zip(seen["x11"], seen["wayland"])) if a != b]
+    assert not differ, (f"{len(differ)} pixels differ between X11 and Wayland, first "
+                        f"(from the bottom centre, X11's, Wayland's) {differ[:4]}")

@@ -6,7 +6,9 @@ from conftest import DESIGN, DESIGN_OUTER, Window
 from desktop import SCREEN, Desktop, Program, stop_process, wait_for
 from picture import corners, triangle_problems
 
-NORMAL = (416, 202)  # the window's inside at the designed outer size under openbox
+# The window's inside at the designed size: under openbox the outer frame has
+# it, on sway the window itself.
+NORMAL = {"x11": (416, 202), "wayland": (418, 227)}
 
 
 def scroll_bars(triangle):
@@ -20,9 +22,7 @@ def scroll_bars(triangle):
 
 
 def resize(triangle, desktop, width, height):
-    desktop.xdotool("windowsize", triangle.window, width, height)
-    wait_for(lambda: desktop.geometry(triangle.window)[2:] == (width, height),
-             what=f"the window at {width} x {height}")
+    desktop.resize(triangle.window, width, height)
 
 
 # The client area is the window's inside less the menu bar (19 pixels here, in
@@ -42,8 +42,11 @@ def test_scroll_bars_come_when_the_controls_do_not_fit_and_go_again(
     resize(triangle, desktop, width, height)
     wait_for(lambda: scroll_bars(triangle) == bars,
              what=f"scroll bars {bars} (there are {scroll_bars(triangle)})")
-    resize(triangle, desktop, *NORMAL)
+    resize(triangle, desktop, *NORMAL[desktop.kind])
     wait_for(lambda: not scroll_bars(triangle), what="the scroll bars to go")
+
+
+X_RESOURCES = "the screen's density comes from the X resource Xft.dpi"
 
 
 @pytest.fixture
@@ -58,6 +61,7 @@ def dense_screen(desktop):
         desktop.run(["xrdb", "-remove"])
 
 
+@pytest.mark.x11_only(X_RESOURCES)
 def test_at_120_dpi_the_outer_frame_stays_and_the_controls_grow(desktop, dense_screen):
     window = Window(desktop)
     try:
@@ -159,6 +163,7 @@ def tab_through_and_see_each_control_whole(window, desktop):
              what="Compute scrolled into view")
 
 
+@pytest.mark.x11_only(X_RESOURCES)
 def test_at_120_dpi_the_keyboard_scrolls_clear_into_view_and_a_click_does_not(
         desktop, dense_screen):
     window = Window(desktop)
@@ -183,4 +188,4 @@ def test_in_a_small_window_tab_scrolls_each_control_into_view(triangle, desktop)
     resize(triangle, desktop, 160, 80)
     wait_for(lambda: scroll_bars(triangle) == {"horizontal", "vertical"}, what="both bars")
     tab_through_and_see_each_control_whole(triangle, desktop)
-    resize(triangle, desktop, *NORMAL)
+    resize(triangle, desktop, *NORMAL[desktop.kind])

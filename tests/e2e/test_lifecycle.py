@@ -7,7 +7,12 @@ from pathlib import Path
 
 import pytest
 
-from desktop import Program, program_path
+from desktop import Program, WaylandDesktop, program_path
+
+
+def close_as_the_desktop_asks(program, desktop):
+    # openbox's _NET_CLOSE_WINDOW, sway's kill: the window is asked to close.
+    desktop.close_window(program.window)
 
 
 def close_with_wmctrl(program, desktop):
@@ -36,8 +41,15 @@ def hang_up(program, desktop):
     program.process.send_signal(signal.SIGHUP)
 
 
+X11_TOOLS = "wmctrl, xdotool and openbox's Alt+F4 work on X11 windows"
+
+
 @pytest.mark.parametrize("close", [
-    close_with_wmctrl, close_with_alt_f4, terminate, hang_up, destroy_with_xdotool_windowclose,
+    close_as_the_desktop_asks,
+    pytest.param(close_with_wmctrl, marks=pytest.mark.x11_only(X11_TOOLS)),
+    pytest.param(close_with_alt_f4, marks=pytest.mark.x11_only(X11_TOOLS)),
+    terminate, hang_up,
+    pytest.param(destroy_with_xdotool_windowclose, marks=pytest.mark.x11_only(X11_TOOLS)),
 ], ids=lambda close: close.__name__)
 def test_closing_ends_the_program_with_exit_code_0(desktop, close):
     program = Program(desktop)
@@ -74,3 +86,27 @@ def test_without_a_usable_display_the_program_says_so_in_one_line_and_exits_with
     lines = result.stderr.splitlines()
     assert len(lines) == 1 and lines[0].strip(), result.stderr
     assert result.stdout == ""
+
+
+# sway ended in an orderly way and crashed, with the runtime folder named and
+# not: Qt's own warnings differ, and come from one or two threads.
+@pytest.mark.parametrize("runtime_dir", ["set", "unset"])
+@pytest.mark.parametrize("signo", [signal.SIGTERM, signal.SIGKILL], ids=["TERM", "KILL"])
+def test_losing_the_wayland_compositor_gives_one_line_and_exit_code_1_every_time(
+        buses, signo, runtime_dir):
+    extra = {"XDG_RUNTIME_DIR": None} if runtime_dir == "unset" else {}
+    for attempt in range(4):
+        compositor = WaylandDesktop(buses=buses)
+        program = None
+        try:
+            program = Program(compositor, extra)
+            program.wait_active()
+            compositor.end_compositor(signo)
+            assert program.wait_exit(timeout=10) == 1, f"attempt {attempt}"
+            expected = ("triangle: lost the connection to its Wayland compositor "
+                        f"{compositor.env['WAYLAND_DISPLAY']}")
+            assert program.stderr().splitlines() == [expected], f"attempt {attempt}"
+        finally:
+            if program:
+                program.stop()
+            compositor.stop()

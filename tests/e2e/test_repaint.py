@@ -104,15 +104,19 @@ def minimise(triangle, desktop):
 
 def resizer(width, height):
     def resize(triangle, desktop):
-        desktop.xdotool("windowsize", triangle.window, width, height)
-        wait_for(lambda: desktop.geometry(triangle.window)[2:] == (width, height),
-                 what=f"the window at {width} x {height}")
+        desktop.resize(triangle.window, width, height)
     resize.__name__ = f"resize_to_{width}x{height}"
     return resize
 
 
-@pytest.mark.parametrize("action", [cover, minimise, resizer(520, 320), resizer(390, 202)],
-                         ids=lambda action: action.__name__)
+COVERING = "another X11 program's window covers it"
+
+
+@pytest.mark.parametrize("action", [
+    pytest.param(cover, marks=pytest.mark.x11_only(COVERING)),
+    pytest.param(minimise, marks=pytest.mark.x11_only("sway has no minimised windows")),
+    resizer(520, 320), resizer(390, 202),
+], ids=lambda action: action.__name__)
 def test_the_last_triangle_is_drawn_again_at_the_bottom_centre(triangle, desktop, action):
     triangle.compute(*SIDES, "Scalene")
     before = drawn(triangle)
@@ -144,6 +148,7 @@ def test_entering_a_box_after_an_accepted_triple(triangle, desktop, box, verdict
     triangle.wait_clipboard(verdict)
 
 
+@pytest.mark.x11_only(COVERING)
 def test_uncovering_part_of_the_window_repaints_only_that_part(triangle, desktop):
     triangle.compute(*SIDES, "Scalene")
     first = drawn(triangle)

@@ -83,6 +83,10 @@ class SilentManager:
             connection.close()
 
 
+XSMP = "X session management (XSMP), which Qt speaks only on X11"
+
+
+@pytest.mark.x11_only(XSMP)
 def test_logging_off_through_the_session_manager_ends_the_program_with_0(desktop):
     manager = SessionManager(desktop)
     program = None
@@ -102,6 +106,7 @@ def test_logging_off_through_the_session_manager_ends_the_program_with_0(desktop
         manager.stop()
 
 
+@pytest.mark.x11_only(XSMP)
 def test_a_manager_that_never_answers_costs_a_short_wait_and_one_line(desktop):
     silent = SilentManager(desktop)
     program = None
@@ -124,6 +129,7 @@ def test_a_manager_that_never_answers_costs_a_short_wait_and_one_line(desktop):
         silent.stop()
 
 
+@pytest.mark.x11_only(XSMP)
 @pytest.mark.parametrize("sent", [signal.SIGTERM, signal.SIGHUP], ids=["SIGTERM", "SIGHUP"])
 def test_the_session_ending_while_the_manager_is_asked_gives_0(desktop, sent):
     silent = SilentManager(desktop)
@@ -153,7 +159,8 @@ def catches(pid, signo):
 
 
 def has_socket(pid):
-    """Whether the process has a socket open: its connection to the X server."""
+    """Whether the process has a socket open: its connection to the X server or
+    the Wayland compositor."""
     try:
         return any(os.readlink(f"/proc/{pid}/fd/{fd}").startswith("socket:")
                    for fd in os.listdir(f"/proc/{pid}/fd"))
@@ -162,14 +169,12 @@ def has_socket(pid):
 
 
 def window_shown(desktop, pid):
-    r = desktop.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid),
-                     "--class", "^Triangle$"], check=False)
-    return bool(r.stdout.split())
+    return desktop.window_shown(pid)
 
 
 # From the moment the program can take a signal at all (before it, the
-# system's loader is still at work), through its talking to the X server, to
-# its window on the screen: each moment must give 0.
+# system's loader is still at work), through its talking to the X server or the
+# Wayland compositor, to its window on the screen: each moment must give 0.
 MOMENTS = {
     "handler": lambda desktop, pid: catches(pid, signal.SIGTERM),
     "display": lambda desktop, pid: has_socket(pid),

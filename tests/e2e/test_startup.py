@@ -2,6 +2,8 @@
 
 import re
 
+import pytest
+
 from conftest import DESIGN, DESIGN_OUTER
 from desktop import ROOT
 
@@ -13,11 +15,27 @@ def designed_title():
     return "^" + re.escape(caption).replace(re.escape("@TRIANGLE_BUILD_TAG@"), r"\S+") + "$"
 
 
+@pytest.mark.x11_only("a Wayland program cannot place its window; the compositor does")
 def test_outer_frame_opens_at_the_designed_place_and_size(triangle, desktop):
     assert desktop.outer_geometry(triangle.window) == DESIGN_OUTER
 
 
+def test_on_wayland_the_window_itself_has_the_designed_size_inside_the_compositors_frame(
+        triangle, desktop):
+    """sway draws the frame, of a size the program cannot know: the window's own
+    surface, menu bar and client area, is the designed size."""
+    if desktop.kind != "wayland":
+        pytest.skip("on X11 the outer frame has the designed size (the test above)")
+    assert desktop.geometry(triangle.window)[2:] == DESIGN_OUTER[2:]
+
+
 def test_title_and_window_class(triangle, desktop):
+    if desktop.kind == "wayland":
+        title, app_id = desktop.title(triangle.window), desktop.app_id(triangle.window)
+        assert re.match(designed_title(), title), title
+        # The desktop entry's name, which the compositor matches the window by.
+        assert app_id == "org.triangleapp.Triangle"
+        return
     title = re.search(r'_NET_WM_NAME\(UTF8_STRING\) = "(.*)"',
                       desktop.xprop(triangle.window, "_NET_WM_NAME")).group(1)
     assert re.match(designed_title(), title), title
@@ -29,9 +47,10 @@ def test_title_and_window_class(triangle, desktop):
 def test_client_area_lies_below_the_menu_bar_and_holds_the_controls(triangle, desktop):
     x, y, width, height = desktop.geometry(triangle.window)
     menu = triangle.node("menu bar")
-    assert menu.extents[:3] == (x, y, width)
+    assert triangle.on_screen(menu.extents)[:3] == (x, y, width)
+    assert triangle.on_screen(triangle.client()) == (
+        x, y + menu.extents[3], width, height - menu.extents[3])
     client = triangle.client()
-    assert client == (x, y + menu.extents[3], width, height - menu.extents[3])
 
     for (role, name), design in DESIGN.items():
         node = triangle.node(role, name)
