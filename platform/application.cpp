@@ -3,6 +3,7 @@
 #include "form.h"
 #include "main_icon.h"
 #include "notify_event.h"
+#include "session_bus.h"
 #include "session_manager.h"
 #include "x11_desktop.h"
 
@@ -44,6 +45,14 @@ bool NoDisplayAtAll()
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return false; // the user chose a platform; Qt tells if it fails
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// Qt's bridge to assistive tools runs on the desktop's platforms, not on the
+// offscreen one the tests use.
+bool TalksToAssistiveTools()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return !platform.startsWith("offscreen") && !platform.startsWith("minimal");
 }
 
 void PrepareQtEnvironment()
@@ -168,6 +177,8 @@ TApplication::TApplication(int& argc, char** argv)
             state.programName.c_str());
         std::exit(1);
     }
+    if (TalksToAssistiveTools())
+        KeepAwayFromSilentBuses(state.programName);
     if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb")) {
         DropSilentSessionManager(state.programName);
         PrepareForDisplayLoss();

@@ -1,0 +1,51 @@
+#pragma once
+
+// The session bus and the accessibility bus, asked before Qt talks to them.
+//
+// Qt's bridge to the desktop's assistive tools (AT-SPI) starts the first time
+// anything asks about accessibility, on this program while its window is
+// still being made. It connects to the session bus, asks it whether the
+// accessibility bus's launcher (org.a11y.Bus) is there and whether assistive
+// tools are on, asks the launcher for the accessibility bus's address and
+// connects to that bus; or, with AT_SPI_BUS_ADDRESS set, connects to that
+// address alone. Each of those steps waits for its answer without a limit
+// that helps (the connection's authentication has none at all), so a bus that
+// takes the connection and never answers would keep the window from opening.
+//
+// So the same steps are taken first, here, over plain sockets, with one short
+// wait for all of them. A bus that answers (or refuses at once, which Qt also
+// finds out at once) is left to Qt; one that stays silent costs accessibility:
+// the program then keeps Qt away from both buses and says so in one line.
+// Leaves out: buses that answer these steps and stall later; transports other
+// than unix sockets and tcp (Qt is left to them); the accessibility bus's
+// address that a launcher leaves on the X server's root window, which Qt reads
+// only when the session bus answers.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+// What became of asking the buses.
+enum class TBusProbe {
+    Answered, // every step answered, or failed at once
+    SessionBusSilent, // the session bus took the connection and did not answer in time
+    AccessibilityBusSilent, // the accessibility bus, or its launcher, did not answer in time
+    NotAsked, // an address of a kind asked here neither, left to Qt
+};
+
+// The addresses Qt would use, and whether it would turn accessibility on
+// whatever the desktop says (QT_LINUX_ACCESSIBILITY_ALWAYS_ON).
+struct TBusAddresses {
+    std::string Session; // DBUS_SESSION_BUS_ADDRESS
+    std::string Accessibility; // AT_SPI_BUS_ADDRESS
+    bool AlwaysOn = false;
+};
+
+// Takes the steps Qt's bridge takes at its start, waiting at most `wait` in all.
+TBusProbe ProbeBuses(const TBusAddresses& addresses, std::chrono::milliseconds wait);
+
+// Leaves the buses to Qt unless one it would wait on is silent; then points
+// Qt at no bus at all, so the window opens without accessibility, and says so
+// in one line on stderr.
+void KeepAwayFromSilentBuses(
+    std::string_view programName, std::chrono::milliseconds wait = std::chrono::seconds(1));
