@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "display_wait.h"
 #include "form.h"
 #include "main_icon.h"
 #include "notify_event.h"
@@ -184,7 +185,12 @@ TApplication::TApplication(int& argc, char** argv)
         PrepareForDisplayLoss();
     }
     state.earlierMessages = qInstallMessageHandler(&TState::StartupMessages);
-    state.qt = std::make_unique<TGuardedApplication>(argc, argv);
+    {
+        // Qt connects to the display here: a few seconds are plenty for any
+        // server that answers.
+        TDisplayWait displayWait(state.programName, std::chrono::milliseconds(3500));
+        state.qt = std::make_unique<TGuardedApplication>(argc, argv);
+    }
     state.startupWarning.clear();
     state.display = TX11Display::OfApplication();
     qInstallMessageHandler(&TState::RunningMessages);
@@ -245,6 +251,11 @@ int TApplication::Run()
         return 1;
     if (!state_->mainForm)
         return 0;
+    if (const auto problem = UndrawableScreen(*state_->mainForm->Window())) {
+        std::fprintf(stderr, "%s: cannot open its window: %s\n", state_->programName.c_str(),
+            problem->c_str());
+        return 1;
+    }
     state_->mainForm->Show();
     signalPipe.loopRunning = 1;
     QApplication::exec();
