@@ -30,7 +30,7 @@ def test_labels_are_static_text_at_their_place_that_takes_no_focus(triangle):
         inside = label.centre
         hit = atspi.client_area(triangle.app).accessible.get_accessible_at_point(
             *inside, atspi._atspi().CoordType.SCREEN)
-        assert hit is not None and (hit.get_role_name(), hit.get_name()) == ("label", letter)
+        assert hit is not None and (atspi.role_name(hit), hit.get_name()) == ("label", letter)
     verdict = triangle.verdict_node()
     assert verdict.extents[:2] == (x + VERDICT_AT[0], y + VERDICT_AT[1])
     assert verdict.name == "" and verdict.text == ""
@@ -43,7 +43,7 @@ def test_a_new_verdict_is_announced_by_a_name_change(triangle):
     names = []
 
     def on_event(event):
-        if event.source.get_role_name() == "label":
+        if atspi.role_name(event.source) == "label":
             names.append(event.source.get_name())
 
     listener = Atspi.EventListener.new(on_event)
