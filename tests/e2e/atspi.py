@@ -53,6 +53,12 @@ class Node:
     def has(self, state):
         return state in self.states
 
+    def character_extents(self, offset):
+        """Where the object says its character at `offset` lies on the screen."""
+        Atspi = _atspi()
+        rect = Atspi.Text.get_character_extents(self.accessible, offset, Atspi.CoordType.SCREEN)
+        return rect.x, rect.y, rect.width, rect.height
+
 
 def application(pid, timeout=10):
     """The program's accessible application, once it shows its window."""
