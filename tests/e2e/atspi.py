@@ -80,6 +80,21 @@ def application(pid, timeout=10):
     return wait_for(find, timeout, what=f"process {pid} on the accessibility bus")
 
 
+def application_pids():
+    """The process ids of the applications on the accessibility bus now."""
+    Atspi = _atspi()
+    desktop = Atspi.get_desktop(0)
+    pids = []
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        try:
+            if app is not None:
+                pids.append(app.get_process_id())
+        except Exception:
+            continue  # an application going away while we look
+    return pids
+
+
 def nodes(app):
     """Every object of the application, depth first, in child order."""
     Atspi = _atspi()
