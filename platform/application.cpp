@@ -193,6 +193,8 @@ TApplication::TApplication(int& argc, char** argv)
     }
     state.startupWarning.clear();
     state.display = TX11Display::OfApplication();
+    if (TalksToAssistiveTools())
+        KeepAwayFromSilentDisplayBus(state.programName, AccessibilityBusOnDisplay());
     qInstallMessageHandler(&TState::RunningMessages);
 
     // The title names the X11 window class; the desktop entry carries the same

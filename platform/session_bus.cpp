@@ -555,6 +555,20 @@ TBusProbe ProbeBuses(const TBusAddresses& addresses, std::chrono::milliseconds w
     return Judge(OpenOnly(*address, deadline), TBusProbe::AccessibilityBusSilent);
 }
 
+namespace {
+
+// An address of a kind no bus library knows fails at once, without a word:
+// Qt's bridge then finds no session bus and stays off.
+void KeepQtOffTheBuses(std::string_view programName, const char* silent)
+{
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("disabled:"));
+    qunsetenv("AT_SPI_BUS_ADDRESS");
+    std::fprintf(stderr, "%.*s: the %s bus does not answer; starting without accessibility\n",
+        static_cast<int>(programName.size()), programName.data(), silent);
+}
+
+} // namespace
+
 void KeepAwayFromSilentBuses(std::string_view programName, std::chrono::milliseconds wait)
 {
     TBusAddresses addresses;
@@ -562,13 +576,21 @@ void KeepAwayFromSilentBuses(std::string_view programName, std::chrono::millisec
     addresses.Accessibility = qgetenv("AT_SPI_BUS_ADDRESS").toStdString();
     addresses.AlwaysOn = qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
     const TBusProbe probe = ProbeBuses(addresses, wait);
-    if (probe != TBusProbe::SessionBusSilent && probe != TBusProbe::AccessibilityBusSilent)
+    if (probe == TBusProbe::SessionBusSilent)
+        KeepQtOffTheBuses(programName, "session");
+    else if (probe == TBusProbe::AccessibilityBusSilent)
+        KeepQtOffTheBuses(programName, "accessibility");
+}
+
+void KeepAwayFromSilentDisplayBus(
+    std::string_view programName, std::string_view address, std::chrono::milliseconds wait)
+{
+    // Qt reads the display's address only when it has a session bus, and no
+    // address of its own.
+    const QByteArray session = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address.empty() || session.isEmpty() || session == "disabled:"
+        || !qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
         return;
-    // An address of a kind no bus library knows fails at once, without a word:
-    // Qt's bridge then finds no session bus and stays off.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("disabled:"));
-    qunsetenv("AT_SPI_BUS_ADDRESS");
-    std::fprintf(stderr, "%.*s: the %s bus does not answer; starting without accessibility\n",
-        static_cast<int>(programName.size()), programName.data(),
-        probe == TBusProbe::SessionBusSilent ? "session" : "accessibility");
+    if (OpenOnly(address, TClock::now() + wait) == TStep::Silent)
+        KeepQtOffTheBuses(programName, "accessibility");
 }

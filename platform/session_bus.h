@@ -16,10 +16,11 @@
 // wait for all of them. A bus that answers (or refuses at once, which Qt also
 // finds out at once) is left to Qt; one that stays silent costs accessibility:
 // the program then keeps Qt away from both buses and says so in one line.
+// On X11 Qt also connects to the accessibility bus whose address a launcher
+// leaves on the display's root window, once the session bus answers; that one
+// is asked in the same way once the display is open.
 // Leaves out: buses that answer these steps and stall later; transports other
-// than unix sockets and tcp (Qt is left to them); the accessibility bus's
-// address that a launcher leaves on the X server's root window, which Qt reads
-// only when the session bus answers.
+// than unix sockets and tcp (Qt is left to them).
 
 #include <chrono>
 #include <string>
@@ -49,3 +50,8 @@ TBusProbe ProbeBuses(const TBusAddresses& addresses, std::chrono::milliseconds w
 // in one line on stderr.
 void KeepAwayFromSilentBuses(
     std::string_view programName, std::chrono::milliseconds wait = std::chrono::seconds(1));
+
+// The same for the accessibility bus at `address`, the one the display names:
+// asked only when Qt would connect to it.
+void KeepAwayFromSilentDisplayBus(std::string_view programName, std::string_view address,
+    std::chrono::milliseconds wait = std::chrono::seconds(1));

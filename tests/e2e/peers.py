@@ -67,7 +67,7 @@ class Server:
         log = open(Path(workdir) / f"Xvfb-depth{depth}.log", "ab")
         try:
             self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
                  "-screen", "0", f"640x480x{depth}"],
                 pass_fds=(write_end,), stdout=log, stderr=log)
             os.close(write_end)

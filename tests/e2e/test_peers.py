@@ -157,3 +157,35 @@ def test_a_screen_of_8_bits_ends_the_start_with_one_line_and_16_bits_opens(deskt
                 process.stderr.close()
         finally:
             server.stop()
+
+
+def test_a_silent_accessibility_bus_named_by_the_display_costs_accessibility_not_the_window(
+        desktop):
+    """A launcher leaves the accessibility bus's address on the root window too; Qt connects
+    to it once the session bus answers."""
+    silent = SilentSocket(desktop.dir / f"silent-root-a11y-{time.monotonic_ns()}")
+    server = Server(desktop.dir, 24)
+    process = None
+    try:
+        env = dict(desktop.env, DISPLAY=server.display)
+        subprocess.run(["xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS",
+                        f"unix:path={silent.path}"], env=env, check=True, timeout=10)
+        started = time.monotonic()
+        process = subprocess.Popen([str(program_path())], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE)
+        wait_for(lambda: process.poll() is not None or visible_window(env, process.pid),
+                 what="the window")
+        opened = time.monotonic() - started
+        assert process.poll() is None, process.stderr.read()
+        assert silent.accepted, "the program never asked the accessibility bus"
+        print(f"window open {opened:.2f} s after the start, past a silent bus on the display")
+        stop_process(process)
+        assert process.returncode == 0
+        assert process.stderr.read().decode().splitlines() == [
+            ACCESSIBILITY_OFF.format("accessibility")]
+    finally:
+        stop_process(process)
+        if process:
+            process.stderr.close()
+        server.stop()
+        silent.stop()
