@@ -295,8 +295,8 @@ inline std::string CheckLabelShowsCaption(const TFormTriangle& form, const TLabe
         const int left = bounds.left() + metrics.horizontalAdvance(caption.left(i)) - 1;
         const int right = bounds.left() + metrics.horizontalAdvance(caption.left(i + 1));
         const QRect cell(QPoint(left, bounds.top()), QPoint(right, bounds.bottom()));
-        if (!seen.contains(cell))
-            continue; // partly hidden: anything may show there
+        if (!(QRegion(cell) - seen).isEmpty())
+            continue; // hidden at least in part: anything may show there
         bool inked = false;
         for (int y = cell.top(); y <= cell.bottom() && !inked; ++y)
             for (int x = cell.left(); x <= cell.right() && !inked; ++x)
