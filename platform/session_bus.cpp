@@ -557,14 +557,18 @@ TBusProbe ProbeBuses(const TBusAddresses& addresses, std::chrono::milliseconds w
 
 namespace {
 
-// An address of a kind no bus library knows fails at once, without a word:
-// Qt's bridge then finds no session bus and stays off.
-void KeepQtOffTheBuses(std::string_view programName, const char* silent)
+// An address of a kind no bus library knows fails at once, without a word.
+// Given as the accessibility bus's, Qt's bridge connects to it alone, fails,
+// and stays off; given as the session bus's, nothing else of Qt waits on the
+// silent one either.
+void KeepQtOffTheBuses(std::string_view programName, bool sessionToo)
 {
-    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("disabled:"));
-    qunsetenv("AT_SPI_BUS_ADDRESS");
+    if (sessionToo)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("disabled:"));
+    qputenv("AT_SPI_BUS_ADDRESS", QByteArray("disabled:"));
     std::fprintf(stderr, "%.*s: the %s bus does not answer; starting without accessibility\n",
-        static_cast<int>(programName.size()), programName.data(), silent);
+        static_cast<int>(programName.size()), programName.data(),
+        sessionToo ? "session" : "accessibility");
 }
 
 } // namespace
@@ -576,21 +580,16 @@ void KeepAwayFromSilentBuses(std::string_view programName, std::chrono::millisec
     addresses.Accessibility = qgetenv("AT_SPI_BUS_ADDRESS").toStdString();
     addresses.AlwaysOn = qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
     const TBusProbe probe = ProbeBuses(addresses, wait);
-    if (probe == TBusProbe::SessionBusSilent)
-        KeepQtOffTheBuses(programName, "session");
-    else if (probe == TBusProbe::AccessibilityBusSilent)
-        KeepQtOffTheBuses(programName, "accessibility");
+    if (probe == TBusProbe::SessionBusSilent || probe == TBusProbe::AccessibilityBusSilent)
+        KeepQtOffTheBuses(programName, probe == TBusProbe::SessionBusSilent);
 }
 
 void KeepAwayFromSilentDisplayBus(
     std::string_view programName, std::string_view address, std::chrono::milliseconds wait)
 {
-    // Qt reads the display's address only when it has a session bus, and no
-    // address of its own.
-    const QByteArray session = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address.empty() || session.isEmpty() || session == "disabled:"
-        || !qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
+    // Qt reads the display's address only when it has no address of its own.
+    if (address.empty() || !qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
         return;
     if (OpenOnly(address, TClock::now() + wait) == TStep::Silent)
-        KeepQtOffTheBuses(programName, "accessibility");
+        KeepQtOffTheBuses(programName, false);
 }

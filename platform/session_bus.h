@@ -15,7 +15,8 @@
 // So the same steps are taken first, here, over plain sockets, with one short
 // wait for all of them. A bus that answers (or refuses at once, which Qt also
 // finds out at once) is left to Qt; one that stays silent costs accessibility:
-// the program then keeps Qt away from both buses and says so in one line.
+// the program then gives Qt an accessibility bus that fails at once (and, when
+// the session bus is the silent one, a session bus too), and says so in one line.
 // On X11 Qt also connects to the accessibility bus whose address a launcher
 // leaves on the display's root window, once the session bus answers; that one
 // is asked in the same way once the display is open.
@@ -46,8 +47,8 @@ struct TBusAddresses {
 TBusProbe ProbeBuses(const TBusAddresses& addresses, std::chrono::milliseconds wait);
 
 // Leaves the buses to Qt unless one it would wait on is silent; then points
-// Qt at no bus at all, so the window opens without accessibility, and says so
-// in one line on stderr.
+// Qt at buses that fail at once, as above, so the window opens without
+// accessibility, and says so in one line on stderr.
 void KeepAwayFromSilentBuses(
     std::string_view programName, std::chrono::milliseconds wait = std::chrono::seconds(1));
 
