@@ -165,9 +165,12 @@ TApplication::TApplication(int& argc, char** argv)
     }
     TDesktopConnection::Prepare(state.programName);
     state.earlierMessages = qInstallMessageHandler(&TState::StartupMessages);
-    state.qt = std::make_unique<TGuardedApplication>(argc, argv);
+    {
+        const TDisplayWait connecting = TDesktopConnection::BoundConnection(state.programName);
+        state.qt = std::make_unique<TGuardedApplication>(argc, argv);
+    }
     state.startupWarning.clear();
-    state.desktop.Connected();
+    state.desktop.Connected(state.programName);
     qInstallMessageHandler(&TState::RunningMessages);
 
     // The title names the X11 window class; the desktop entry carries the same
@@ -226,6 +229,11 @@ int TApplication::Run()
         return 1;
     if (!state_->mainForm)
         return 0;
+    if (const auto problem = TDesktopConnection::UndrawableScreen(*state_->mainForm->Window())) {
+        std::fprintf(stderr, "%s: cannot open its window: %s\n", state_->programName.c_str(),
+            problem->c_str());
+        return 1;
+    }
     state_->mainForm->Show();
     signalPipe.loopRunning = 1;
     QApplication::exec();

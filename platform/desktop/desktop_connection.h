@@ -9,22 +9,35 @@
 // place its window where it is designed to open. On X11 a session manager that
 // takes the connection and never answers is left out (session_manager.h), and
 // a write to a server that has gone fails instead of ending the program
-// (x11_desktop.h). Once connected, the loss of the X display or of the Wayland
-// compositor (wayland_desktop.h) ends the program with one line and exit code 1.
+// (x11_desktop.h). A session or accessibility bus that never answers costs
+// accessibility, never the window (session_bus.h); a display that never
+// answers ends the start with one line (display_wait.h), and so does a screen
+// Qt cannot paint on. Once connected, the loss of the X display or of the
+// Wayland compositor (wayland_desktop.h) ends the program with one line and
+// exit code 1.
 
+#include "display_wait.h"
 #include "x11_desktop.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 class QString;
+class QWidget;
 
 class TDesktopConnection {
 public:
     // Before the QGuiApplication is made.
     static void Prepare(std::string_view programName);
+    // Bounds the making of the QGuiApplication, where Qt connects to the
+    // display: unless the guard it returns is gone within a few seconds, one
+    // line names the display and the program ends with exit code 1.
+    static TDisplayWait BoundConnection(const std::string& programName);
     // Takes the connection of the QGuiApplication that exists now.
-    void Connected();
+    void Connected(std::string_view programName);
+    // Why the program cannot draw its window on this screen, if it cannot.
+    static std::optional<std::string> UndrawableScreen(QWidget& window);
     // When `message`, from Qt, or the connection says that the display has
     // gone: says so in one line on stderr that names `programName`, and ends
     // the program with exit code 1.

@@ -116,6 +116,76 @@ std::optional<QMargins> AskFrameExtents(QWindow& window)
     return std::nullopt;
 }
 
+std::optional<std::string> UndrawableScreen(QWidget& window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, id), nullptr);
+    if (!attributes)
+        return std::nullopt; // the loss of the display is reported elsewhere
+    const xcb_visualid_t visual = attributes->visual;
+    std::free(attributes);
+
+    for (auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem;
+         xcb_screen_next(&screen))
+        for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem;
+             xcb_depth_next(&depth))
+            for (auto type = xcb_depth_visuals_iterator(depth.data); type.rem;
+                 xcb_visualtype_next(&type)) {
+                if (type.data->visual_id != visual)
+                    continue;
+                // Qt's images hold true colour, 15 bits and more; a palette or
+                // fewer bits it cannot paint into.
+                const bool trueColour = type.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR
+                    || type.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR;
+                if (trueColour && depth.data->depth >= 15)
+                    return std::nullopt;
+                static const char* const classes[] = { "StaticGray", "GrayScale", "StaticColor",
+                    "PseudoColor", "TrueColor", "DirectColor" };
+                const char* kind
+                    = type.data->_class < 6 ? classes[type.data->_class] : "unknown-class";
+                return "the screen of display " + std::string(qgetenv("DISPLAY").constData())
+                    + " shows " + std::to_string(depth.data->depth) + "-bit " + kind
+                    + ", which it cannot draw in";
+            }
+    return std::nullopt;
+}
+
+std::string AccessibilityBusOnDisplay()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return {};
+    // The screen the display's name chooses, as Qt's primary one.
+    char* host = nullptr;
+    int display = 0, number = 0;
+    if (!xcb_parse_display(qgetenv("DISPLAY").constData(), &host, &display, &number))
+        number = 0;
+    std::free(host);
+    auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (; screen.rem && number > 0; --number)
+        xcb_screen_next(&screen);
+    if (!screen.rem)
+        return {};
+    const xcb_atom_t property = Atom(connection, "AT_SPI_BUS");
+    if (property == XCB_ATOM_NONE)
+        return {};
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
+        xcb_get_property(connection, 0, screen.data->root, property, XCB_ATOM_STRING, 0, 1024),
+        nullptr);
+    std::string address;
+    if (reply && reply->format == 8)
+        address.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+            static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return address;
+}
+
 void CloseWhenDestroyedElsewhere(QWidget& window) { new TDestroyWatch(window); }
 
 void PrepareForDisplayLoss()

@@ -9,6 +9,9 @@
 //   to be, without a jump;
 // - a window that another program destroys under the program is closed, as
 //   the desktop closes it;
+// - a screen that Qt cannot paint on (fewer than 15 bits of true colour, such
+//   as 8-bit palettes) is found before anything is painted, and the start
+//   ends with one line on stderr, where Qt would crash;
 // - the display lost while running gives one line on stderr and exit code 1,
 //   however the loss shows: Qt's warning, a broken connection, or a write to
 //   the server's closed socket (which would otherwise end the program with
@@ -32,6 +35,14 @@ std::optional<QMargins> AskFrameExtents(QWindow& window);
 // From now on `window` closes when another program destroys its native
 // window. The watch goes with the window.
 void CloseWhenDestroyedElsewhere(QWidget& window);
+
+// Why the program cannot draw `window` on the screen it is on, or nothing.
+// Makes the window's native window when it has none yet.
+std::optional<std::string> UndrawableScreen(QWidget& window);
+
+// The accessibility bus's address that a launcher left on the display's root
+// window (AT_SPI_BUS), or nothing.
+std::string AccessibilityBusOnDisplay();
 
 // Before the application object connects: a write to a server that has gone
 // fails instead of ending the program, and the loss is reported as below.

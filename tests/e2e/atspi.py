@@ -53,6 +53,12 @@ class Node:
     def has(self, state):
         return state in self.states
 
+    def character_extents(self, offset):
+        """Where the object says its character at `offset` lies on the screen."""
+        Atspi = _atspi()
+        rect = Atspi.Text.get_character_extents(self.accessible, offset, Atspi.CoordType.SCREEN)
+        return rect.x, rect.y, rect.width, rect.height
+
 
 def application(pid, timeout=10):
     """The program's accessible application, once it shows its window."""
@@ -72,6 +78,21 @@ def application(pid, timeout=10):
         return None
 
     return wait_for(find, timeout, what=f"process {pid} on the accessibility bus")
+
+
+def application_pids():
+    """The process ids of the applications on the accessibility bus now."""
+    Atspi = _atspi()
+    desktop = Atspi.get_desktop(0)
+    pids = []
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        try:
+            if app is not None:
+                pids.append(app.get_process_id())
+        except Exception:
+            continue  # an application going away while we look
+    return pids
 
 
 def nodes(app):

@@ -166,6 +166,40 @@ class Window:
         self.fill(a, b, c)
         self.click("push button", "Compute")
         self.wait_verdict(verdict)
+        self.wait_verdict_shown()
+
+    def wait_verdict_shown(self, timeout=10):
+        """Waits until the screen shows the whole verdict: ink in the cell of each of its
+        characters that has any, where the label says the character lies, and nothing white
+        (a triangle's inside, which the label covers) in the label."""
+        node = self.verdict_node()
+        text = node.text
+        cx, cy, _, _ = self.client()
+        cells = [(i, node.character_extents(i)) for i, ch in enumerate(text) if not ch.isspace()]
+        lx, ly, lw, lh = node.extents
+        last = []
+
+        def shown():
+            image = self.shot()
+            last.clear()
+            for y in range(ly - cy, ly - cy + lh):
+                for x in range(lx - cx, lx - cx + lw):
+                    if image[x, y] == (255, 255, 255):
+                        last.append(f"pixel ({x}, {y}) of the label is white")
+                        return False
+            for i, (x, y, width, height) in cells:
+                # A glyph may reach a pixel past its cell on either side.
+                columns = range(x - cx - 1, x - cx + width + 1)
+                if not any(max(image[i2, j]) < 100 for j in range(y - cy, y - cy + height)
+                           for i2 in columns):
+                    last.append(f"no ink for character {i} ({text[i]!r}) of {text!r}")
+                    return False
+            return True
+
+        try:
+            wait_for(shown, timeout, interval=0.05, what="the verdict on the screen")
+        except AssertionError:
+            raise AssertionError(f"the verdict {text!r} is not shown whole: {last}") from None
 
     def set_clipboard(self, text):
         self.clipboard_owners.append(self.desktop.set_clipboard(text))

@@ -192,3 +192,40 @@ def test_the_same_sequence_shows_the_same_pixels_on_x11_and_on_wayland(buses, se
               for i, (a, b) in enumerate(zip(seen["x11"], seen["wayland"])) if a != b]
     assert not differ, (f"{len(differ)} pixels differ between X11 and Wayland, first "
                         f"(from the bottom centre, X11's, Wayland's) {differ[:4]}")
+
+
+@pytest.mark.parametrize("route", ["middle button", "context menu"])
+def test_the_other_paste_routes_from_an_owner_that_never_answers_recover_too(
+        triangle, desktop, route):
+    """The middle button pastes the primary selection; the edit box's context menu asks the
+    clipboard for its text to enable Paste. Qt waits for the owner as for Ctrl+V."""
+    triangle.compute("3", "4", "5", "Scalene")
+    selection = "PRIMARY" if route == "middle button" else "CLIPBOARD"
+    owner = subprocess.Popen([str(SILENT_OWNER), selection], env=desktop.env,
+                             stdout=subprocess.PIPE)
+    try:
+        assert owner.stdout.readline() == b"owner\n"
+        triangle.click("text", "B")
+        triangle.wait_focus("text", "B")
+        x, y = triangle.node("text", "B").centre
+        started = time.monotonic()
+        if route == "middle button":
+            desktop.click(x, y, button=2)
+        else:
+            desktop.click(x, y, button=3)
+            desktop.key("Escape")  # the menu, once it opens, closes again
+        desktop.type("7")
+
+        def box_b_ends_with_7():
+            try:
+                return triangle.box_text("B") == "47"
+            except Exception:  # the bus's own timeout, raised as a GLib error
+                return False
+
+        wait_for(box_b_ends_with_7, timeout=40, interval=0.1,
+                 what="box B to hold what it held and what was typed after the paste")
+        print(f"the window answered {time.monotonic() - started:.1f} s after the {route}")
+        assert triangle.verdict() == "Scalene"
+    finally:
+        stop_process(owner)
+        owner.stdout.close()

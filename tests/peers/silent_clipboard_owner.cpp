@@ -1,13 +1,14 @@
-// A program for the desktop tests that takes the clipboard and never answers
-// anyone who asks for its content. It prints "owner" once it holds the
-// clipboard and runs until it is ended.
+// A program for the desktop tests that takes the clipboard (or the selection
+// its argument names, such as PRIMARY) and never answers anyone who asks for
+// its content. It prints "owner" once it holds it and runs until it is ended.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
 
-int main()
+int main(int argc, char** argv)
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
@@ -18,9 +19,10 @@ int main()
     const xcb_window_t window = xcb_generate_id(connection);
     xcb_create_window(connection, 0, window, screen->root, 0, 0, 1, 1, 0,
         XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
-    const char name[] = "CLIPBOARD";
-    xcb_intern_atom_reply_t* clipboard = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    const char* name = argc > 1 ? argv[1] : "CLIPBOARD";
+    xcb_intern_atom_reply_t* clipboard = xcb_intern_atom_reply(connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
     if (!clipboard)
         return 1;
     xcb_set_selection_owner(connection, window, clipboard->atom, XCB_CURRENT_TIME);

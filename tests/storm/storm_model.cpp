@@ -116,6 +116,9 @@ void TChecks::Check(TEffect effect, const TBefore& before, bool reshown)
                 session_.Fail(drawn);
         }
         CheckNothingElseRepainted(before, verdict.Accepted);
+        if (const std::string shown = harness::CheckLabelShowsCaption(form, *form.LabelResult);
+            !shown.empty())
+            session_.Fail(shown + " after Compute");
         break;
     }
     case TEffect::Clear:

@@ -3,8 +3,8 @@
 // The storm's model of the window, kept from the gestures alone, and the
 // checks that hold the real window to it after every action: the verdict and
 // the stored sides against the side oracle, the label, the focus and its
-// Enter handlers, the clipboard after a copy, and the pixels of the client
-// area against the corners the oracle gives.
+// Enter handlers, the clipboard after a copy, the pixels of the client area
+// against the corners the oracle gives, and the verdict label's after Compute.
 
 #include "storm_session.h"
 

@@ -2,8 +2,11 @@
 
 #include "window_support.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPalette>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -206,6 +209,46 @@ std::string CheckDrawnAtOnce(
             = CornerProblem(surface, open, corners[i], names[i], false, "right after Compute");
             !problem.empty())
             return problem;
+    }
+    return {};
+}
+
+std::string CheckLabelShowsCaption(const TFormTriangle& form, const TLabel& label)
+{
+    const QImage surface = form.Shown();
+    if (surface.isNull())
+        return {};
+    const QRect bounds = ToQRect(label.BoundsRect()).translated(-ScrollOffset(form));
+    const QRegion seen = (VisibleArea(form) - ChildArea(form)) & bounds;
+    const QRgb face = QGuiApplication::palette().color(QPalette::Button).rgb();
+    for (const QRect& part : seen)
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x)
+                if (surface.pixel(x, y) == White)
+                    return "pixel (" + std::to_string(x) + ", " + std::to_string(y)
+                        + ") of the label \"" + label.Caption() + "\" is white";
+
+    // Ink: darker than halfway from the face colour to black.
+    const auto ink = [&](QRgb pixel) { return qGray(pixel) < qGray(face) / 2; };
+    const QString caption = QString::fromStdString(label.Caption());
+    const QFontMetrics metrics(form.Font());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i].isSpace())
+            continue;
+        // A glyph may reach a pixel past its advance on either side.
+        const int left = bounds.left() + metrics.horizontalAdvance(caption.left(i)) - 1;
+        const int right = bounds.left() + metrics.horizontalAdvance(caption.left(i + 1));
+        const QRect cell(QPoint(left, bounds.top()), QPoint(right, bounds.bottom()));
+        if (!(QRegion(cell) - seen).isEmpty())
+            continue; // hidden at least in part: anything may show there
+        bool inked = false;
+        for (int y = cell.top(); y <= cell.bottom() && !inked; ++y)
+            for (int x = cell.left(); x <= cell.right() && !inked; ++x)
+                inked = ink(surface.pixel(x, y));
+        if (!inked)
+            return "the label \"" + label.Caption() + "\" shows no ink for its character "
+                + std::to_string(i + 1) + " ('" + caption.mid(i, 1).toStdString() + "') in columns "
+                + std::to_string(cell.left()) + " to " + std::to_string(cell.right());
     }
     return {};
 }

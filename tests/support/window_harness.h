@@ -55,4 +55,11 @@ std::string CheckRepaintedSurface(
 std::string CheckDrawnAtOnce(
     const TFormTriangle& form, const std::array<oracle::TCorner, 3>& corners);
 
+// Right after Compute: the verdict label shows its whole caption, wherever
+// the window shows the label. Each character with ink has ink in its own
+// cell, the advance the font gives it, and nothing of the label is white, the
+// colour of a triangle's inside that the opaque label covers. Returns what is
+// wrong, or nothing.
+std::string CheckLabelShowsCaption(const TFormTriangle& form, const TLabel& label);
+
 } // namespace harness

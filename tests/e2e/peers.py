@@ -1,0 +1,191 @@
+"""Peers that take a connection and then misbehave: a socket that never says a
+word, a bus daemon of its own with a stand-in for the accessibility launcher,
+an X server of its own at a chosen depth. Each is stopped again by whoever
+started it; each wait on one has a timeout of its own."""
+
+import os
+import socket
+import subprocess
+import sys
+import threading
+import time
+from pathlib import Path
+
+from desktop import stop_process, wait_for
+
+
+class SilentSocket:
+    """A unix socket that takes every connection and never says a word."""
+
+    def __init__(self, path):
+        self.path = Path(path)
+        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.server.bind(str(self.path))
+        self.server.listen(16)
+        self.accepted = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                connection, _ = self.server.accept()
+            except OSError:
+                return
+            self.accepted.append(connection)
+
+    def stop(self):
+        self.server.close()
+        for connection in self.accepted:
+            connection.close()
+        self.path.unlink(missing_ok=True)
+
+
+def spare_display_number():
+    """An X display number that no server on this machine has taken."""
+    for number in range(900, 1000):
+        if not (Path(f"/tmp/.X11-unix/X{number}").exists()
+                or Path(f"/tmp/.X{number}-lock").exists()):
+            return number
+    raise RuntimeError("no spare X display number between 900 and 999")
+
+
+class SilentDisplay(SilentSocket):
+    """An X display whose server takes the connection and never answers."""
+
+    def __init__(self):
+        Path("/tmp/.X11-unix").mkdir(mode=0o1777, exist_ok=True)
+        number = spare_display_number()
+        super().__init__(f"/tmp/.X11-unix/X{number}")
+        self.display = f":{number}"
+
+
+class Server:
+    """An X server of its own (Xvfb) with one screen of the given depth, no window manager."""
+
+    def __init__(self, workdir, depth):
+        read_end, write_end = os.pipe()
+        log = open(Path(workdir) / f"Xvfb-depth{depth}.log", "ab")
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
+                 "-screen", "0", f"640x480x{depth}"],
+                pass_fds=(write_end,), stdout=log, stderr=log)
+            os.close(write_end)
+            write_end = -1
+            number = b""
+            deadline = time.monotonic() + 10
+            while not number.endswith(b"\n"):
+                if time.monotonic() > deadline:
+                    raise RuntimeError("Xvfb took no display within 10 s")
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise RuntimeError("Xvfb ended before it took a display")
+                number += chunk
+        except BaseException:
+            self.stop()
+            raise
+        finally:
+            log.close()
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+        self.display = ":" + number.decode().strip()
+
+    def stop(self):
+        stop_process(getattr(self, "process", None))
+
+
+# The stand-in for the accessibility launcher: it owns org.a11y.Bus on the bus
+# it is given and treats what is asked of it as its manner says.
+#   silent:  asked anything, it never answers
+#   address: accessibility on, and the address it was given as the bus's
+LAUNCHER = r"""
+import sys
+import gi
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib
+
+bus_address, manner, a11y_address = sys.argv[1:4]
+connection = Gio.DBusConnection.new_for_address_sync(
+    bus_address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+    | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+
+
+def answer(message):
+    member = message.get_member()
+    reply = message.new_method_reply()
+    if member == "GetAddress":
+        reply.set_body(GLib.Variant("(s)", (a11y_address,)))
+    elif member == "Get":
+        reply.set_body(GLib.Variant("(v)", (GLib.Variant("b", True),)))
+    else:
+        reply = message.new_method_error_literal(
+            "org.freedesktop.DBus.Error.UnknownMethod", member or "")
+    connection.send_message(reply, Gio.DBusSendMessageFlags.NONE)
+
+
+def incoming(connection_, message, is_incoming):
+    if not is_incoming or message.get_message_type() != Gio.DBusMessageType.METHOD_CALL:
+        return message
+    if message.get_destination() not in ("org.a11y.Bus", connection.get_unique_name()):
+        return message
+    if manner != "silent":
+        GLib.idle_add(lambda: answer(message) and False)
+    return None  # handled here, or never
+
+
+connection.add_filter(incoming)
+connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                     "RequestName", GLib.Variant("(su)", ("org.a11y.Bus", 4)), None,
+                     Gio.DBusCallFlags.NONE, 5000, None)
+print("ready", flush=True)
+GLib.MainLoop().run()
+"""
+
+
+class PrivateBus:
+    """A session bus daemon of its own, with the launcher's stand-in on it."""
+
+    def __init__(self, desktop, manner, accessibility_address=""):
+        self.daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+            env=desktop.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.launcher = None
+        try:
+            self.address = self._line(self.daemon.stdout, "the bus daemon's address")
+            self.launcher = subprocess.Popen(
+                [sys.executable, "-c", LAUNCHER, self.address, manner, accessibility_address],
+                env=desktop.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            line = self._line(self.launcher.stdout, "the launcher's stand-in")
+            assert line == "ready", line
+        except BaseException:
+            self.stop()
+            raise
+
+    @staticmethod
+    def _line(stream, what, timeout=10):
+        lines = []
+        reader = threading.Thread(target=lambda: lines.append(stream.readline()), daemon=True)
+        reader.start()
+        reader.join(timeout)
+        if not lines or not lines[0]:
+            raise AssertionError(f"nothing from {what} within {timeout} s")
+        return lines[0].decode().strip()
+
+    def stop(self):
+        for process in (self.launcher, self.daemon):
+            stop_process(process)
+            if process and process.stdout:
+                process.stdout.close()
+
+
+def visible_window(env, pid):
+    """Whether the process shows a window on the display that env names."""
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid),
+                        "--class", "^Triangle$"], env=env, capture_output=True, text=True,
+                       timeout=10)
+    return bool(r.stdout.split())
+
+
+__all__ = ["SilentSocket", "SilentDisplay", "Server", "PrivateBus", "visible_window",
+           "wait_for"]
