@@ -3,12 +3,13 @@
 #include "form.h"
 #include "main_icon.h"
 #include "notify_event.h"
-#include "session_manager.h"
+#include "session_client.h"
 #include "x11_desktop.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QSocketNotifier>
+#include <array>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -60,11 +61,13 @@ void PrepareQtEnvironment()
 
 // SIGTERM and SIGHUP reach the loop through a pipe: a signal handler may do
 // little more than write a byte, and can reach nothing else of the program.
+// The pipe is made once and stays open until the process ends, so a handler
+// on any thread never writes to a descriptor that was closed or reused.
 struct TSignalPipe {
     int ends[2] = { -1, -1 };
-    // Before the loop runs there is no window to close in an orderly way, and
-    // the start may be waiting inside a library: a signal then ends the
-    // program at once.
+    // Outside the loop there is no window to close in an orderly way: the
+    // start may be waiting inside a library, the end inside Qt's hand-over of
+    // the clipboard. A signal then ends the program at once, with 0.
     volatile std::sig_atomic_t loopRunning = 0;
 };
 TSignalPipe signalPipe;
@@ -75,6 +78,21 @@ void OnTerminationSignal(int)
         _exit(0);
     const char byte = 1;
     [[maybe_unused]] const auto written = write(signalPipe.ends[1], &byte, 1);
+}
+
+// Qt's session management would run libICE in the program itself; the
+// program's own client runs it in a process of its own instead.
+std::unique_ptr<TSessionClient> StartSessionClient(const char* programPath)
+{
+    const std::string networkIds = qEnvironmentVariable("SESSION_MANAGER").toStdString();
+    qunsetenv("SESSION_MANAGER");
+    if (networkIds.empty())
+        return nullptr;
+    std::string path = programPath;
+    std::array<char, 4096> exe {};
+    if (const auto length = readlink("/proc/self/exe", exe.data(), exe.size() - 1); length > 0)
+        path.assign(exe.data(), static_cast<std::size_t>(length));
+    return std::make_unique<TSessionClient>(networkIds, path);
 }
 
 // Error boxes stand over the main window while there is one.
@@ -118,6 +136,9 @@ struct TApplication::TState {
 
     std::unique_ptr<TGuardedApplication> qt;
     std::unique_ptr<QSocketNotifier> termination;
+    // The place in the desktop's session, while the program has one.
+    std::unique_ptr<TSessionClient> session;
+    std::unique_ptr<QSocketNotifier> sessionEvents;
 
     // Qt's messages: the handler that was there before, the first warning of
     // the start, and the display whose loss ends the program.
@@ -158,20 +179,17 @@ TApplication::TApplication(int& argc, char** argv)
     // Qt's messages while the application object is made come here.
     Application = this;
     // The session may end at any moment of the start, too.
-    if (signalPipe.ends[0] < 0 && pipe2(signalPipe.ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-        std::signal(SIGTERM, OnTerminationSignal);
-        std::signal(SIGHUP, OnTerminationSignal);
-    }
+    CatchTerminationSignals();
     PrepareQtEnvironment();
     if (NoDisplayAtAll()) {
         std::fprintf(stderr, "%s: no display to open its window on (DISPLAY is not set)\n",
             state.programName.c_str());
         std::exit(1);
     }
-    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb")) {
-        DropSilentSessionManager(state.programName);
+    // Before Qt starts its threads; the registration goes on while Qt starts.
+    state.session = StartSessionClient(argc > 0 ? argv[0] : "triangle");
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
         PrepareForDisplayLoss();
-    }
     state.earlierMessages = qInstallMessageHandler(&TState::StartupMessages);
     state.qt = std::make_unique<TGuardedApplication>(argc, argv);
     state.startupWarning.clear();
@@ -189,19 +207,16 @@ TApplication::TApplication(int& argc, char** argv)
 
 TApplication::~TApplication()
 {
+    // From here to the process's end a signal ends the program at once; the
+    // handlers stay.
+    signalPipe.loopRunning = 0;
     DestroyComponents(); // the forms go before the QApplication they live in
     state_->mainForm = nullptr;
     if (Application == this)
         SetErrorSink(nullptr); // no box can be shown without the QApplication
-    signalPipe.loopRunning = 0;
-    if (signalPipe.ends[0] >= 0) {
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGHUP, SIG_DFL);
-        state_->termination.reset();
-        close(signalPipe.ends[0]);
-        close(signalPipe.ends[1]);
-        signalPipe.ends[0] = signalPipe.ends[1] = -1;
-    }
+    state_->termination.reset();
+    state_->sessionEvents.reset();
+    state_->session.reset();
     state_->qt.reset();
     // Qt's messages go where they went before this application object.
     qInstallMessageHandler(state_->earlierMessages);
@@ -216,15 +231,57 @@ void TApplication::Initialize()
 
     if (signalPipe.ends[0] < 0 || state_->termination)
         return;
+    // A signal that an earlier application object left unread is not this one's.
+    char byte;
+    while (read(signalPipe.ends[0], &byte, 1) > 0) { }
     state_->termination
         = std::make_unique<QSocketNotifier>(signalPipe.ends[0], QSocketNotifier::Read);
     QObject::connect(state_->termination.get(), &QSocketNotifier::activated, [this] {
-        char byte;
-        while (read(signalPipe.ends[0], &byte, 1) > 0) { }
-        if (state_->mainForm)
-            state_->mainForm->Close();
-        else
-            QCoreApplication::quit();
+        char unread;
+        while (read(signalPipe.ends[0], &unread, 1) > 0) { }
+        EndSession();
+    });
+}
+
+void TApplication::EndSession()
+{
+    if (state_->mainForm)
+        state_->mainForm->Close();
+    else
+        QCoreApplication::quit();
+}
+
+void TApplication::JoinSession()
+{
+    TState& state = *state_;
+    if (!state.session)
+        return;
+    if (state.session->Settle() != TSessionClient::TOutcome::Registered) {
+        std::fprintf(stderr, "%s: %s; starting without session management\n",
+            state.programName.c_str(), state.session->Trouble().c_str());
+        state.session.reset();
+        return;
+    }
+    state.sessionEvents = std::make_unique<QSocketNotifier>(
+        state.session->EventDescriptor(), QSocketNotifier::Read);
+    QObject::connect(state.sessionEvents.get(), &QSocketNotifier::activated, [this] {
+        TState& now = *state_;
+        switch (now.session->NextEvent()) {
+        case TSessionClient::TEvent::None:
+            return;
+        case TSessionClient::TEvent::Die:
+            now.sessionEvents->setEnabled(false);
+            EndSession();
+            return;
+        case TSessionClient::TEvent::Lost:
+            std::fprintf(stderr,
+                "%s: the session manager has gone; going on without session management\n",
+                now.programName.c_str());
+            // Watched no more: the descriptor closes with the client.
+            now.sessionEvents->setEnabled(false);
+            now.session.reset();
+            return;
+        }
     });
 }
 
@@ -234,10 +291,24 @@ int TApplication::Run()
         return 1;
     if (!state_->mainForm)
         return 0;
+    JoinSession();
     state_->mainForm->Show();
     signalPipe.loopRunning = 1;
     QApplication::exec();
+    signalPipe.loopRunning = 0;
     return 0;
+}
+
+void CatchTerminationSignals()
+{
+    if (signalPipe.ends[0] >= 0 || pipe2(signalPipe.ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action { };
+    action.sa_handler = OnTerminationSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 const std::string& TApplication::Title() const { return state_->title; }
