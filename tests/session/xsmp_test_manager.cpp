@@ -12,6 +12,7 @@
 
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -187,6 +188,8 @@ int main(int argc, char** argv)
 {
     neverRegister = argc > 1 && std::strcmp(argv[1], "--never-register") == 0;
     char error[256] = "";
+    // A client may be gone by the time the manager answers it.
+    std::signal(SIGPIPE, SIG_IGN);
     IceSetIOErrorHandler(IgnoreIoError);
     if (!SmsInitialize(
             "triangle-tests", "1.0", NewClient, nullptr, AcceptAnyHost, sizeof error, error)) {
