@@ -149,8 +149,11 @@ TSessionClient::TOutcome TSessionClient::Settle()
                 outcome_ = TOutcome::Silent;
             else if (line == "registered")
                 outcome_ = TOutcome::Registered;
-            else if (line.starts_with("refused "))
-                outcome_ = TOutcome::Refused, reason_ = line.substr(8);
+            else if (line.starts_with("refused ")) {
+                // Where nothing listens, the library's reason only says so again.
+                outcome_ = nothingListens_ ? TOutcome::Unreachable : TOutcome::Refused;
+                reason_ = line.substr(8);
+            }
         }
         if (outcome_ != TOutcome::Pending)
             break;
