@@ -19,6 +19,24 @@ HOSTILE = ROOT / "build" / "release" / "tests" / "session" / "hostile_session_ma
 SILENT_OWNER = ROOT / "build" / "release" / "tests" / "clipboard" / "silent_clipboard_owner"
 
 
+class Lines:
+    """What a process prints, line by line, each waited for at most a timeout."""
+
+    def __init__(self, stream):
+        self.queue = queue.Queue()
+        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
+
+    def _read(self, stream):
+        for line in stream:
+            self.queue.put(line.strip() if isinstance(line, str) else line.strip().decode())
+
+    def next(self, what, timeout=10):
+        try:
+            return self.queue.get(timeout=timeout)
+        except queue.Empty:
+            raise AssertionError(f"{what} said nothing for {timeout} s") from None
+
+
 class SessionManager:
     """tests/session/xsmp_test_manager on the desktop, and what it reports."""
 
@@ -156,7 +174,7 @@ class HostileManager:
     def __init__(self, desktop, mode, *options):
         self.process = subprocess.Popen([str(HOSTILE), mode, *options], env=desktop.env,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        first = self.process.stdout.readline().strip()
+        first = Lines(self.process.stdout).next("the hostile session manager")
         assert first.startswith("listening "), first
         self.network_ids = first.split(" ", 1)[1]
 
@@ -347,9 +365,10 @@ def test_the_session_ending_while_a_clipboard_manager_never_takes_the_clipboard_
         wait_for(lambda: desktop.clipboard() == "", what="the program to hold the clipboard")
         keeper = subprocess.Popen([str(SILENT_OWNER), "CLIPBOARD_MANAGER"], env=desktop.env,
                                   stdout=subprocess.PIPE)
-        assert keeper.stdout.readline() == b"owner\n"
+        said = Lines(keeper.stdout)
+        assert said.next("the clipboard manager") == "owner"
         desktop.run(["wmctrl", "-i", "-c", hex(program.window)])
-        assert keeper.stdout.readline() == b"request\n"
+        assert said.next("the clipboard manager") == "request"
         program.process.send_signal(sent)
         assert program.wait_exit(timeout=10) == 0
     finally:
