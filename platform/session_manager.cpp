@@ -76,12 +76,19 @@ std::optional<int> Connect(
 
 std::optional<int> ConnectLocal(std::string path, Clock::time_point deadline)
 {
+    // "@name" is a socket in the abstract namespace only, as a manager names
+    // it in its own list.
+    const bool abstractOnly = path.starts_with('@');
+    if (abstractOnly)
+        path.erase(0, 1);
     // libICE's own folder for the sockets it names without a path.
     if (!path.starts_with('/'))
         path = "/tmp/.ICE-unix/" + path;
     // The ICE library on Linux looks in the abstract namespace first, then in
     // the file system.
     for (const bool abstract : { true, false }) {
+        if (abstractOnly && !abstract)
+            break;
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
         const std::size_t offset = abstract ? 1 : 0;

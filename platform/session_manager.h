@@ -24,7 +24,8 @@ enum class TSessionManagerProbe {
 
 // Asks the manager at the first address of `networkIds` (SESSION_MANAGER's
 // comma-separated "local/host:path", "unix/host:path" or "tcp/host:port"; a
-// relative path names a socket in /tmp/.ICE-unix) that takes a connection,
+// relative path names a socket in /tmp/.ICE-unix, "@path" one in the abstract
+// namespace) that takes a connection,
 // waiting at most `wait` in all.
 TSessionManagerProbe ProbeSessionManager(
     std::string_view networkIds, std::chrono::milliseconds wait);

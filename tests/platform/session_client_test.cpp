@@ -268,6 +268,35 @@ TEST(SessionClient, ARealManagerRegistersItAndALogoffEndsWithDie)
     manager.Expect({ "closed" });
 }
 
+// Each address a real manager lists (an abstract socket, a socket file, tcp
+// over IPv4), and its socket named without a path, as libICE reads
+// it: the client registers through every one.
+TEST(SessionClient, EveryFormOfARealManagersAddressRegisters)
+{
+    TManager manager({ TRIANGLE_XSMP_MANAGER });
+    std::vector<std::string> ids;
+    for (std::size_t start = 0; start <= manager.Ids().size();) {
+        const auto comma = std::min(manager.Ids().find(',', start), manager.Ids().size());
+        // The host's name need not have an IPv6 address.
+        if (const std::string id = manager.Ids().substr(start, comma - start);
+            !id.starts_with("inet6/"))
+            ids.push_back(id);
+        start = comma + 1;
+    }
+    ASSERT_GE(ids.size(), 2u) << manager.Ids();
+    for (const std::string& id : ids)
+        if (const auto at = id.find(":/tmp/.ICE-unix/"); at != std::string::npos)
+            ids.push_back(id.substr(0, at + 1) + id.substr(at + 16));
+    for (const std::string& id : ids) {
+        {
+            TSessionClient client(id, Program, 1s);
+            ASSERT_EQ(client.Settle(), TOutcome::Registered) << id << ": " << client.Trouble();
+            manager.Expect({ "dropped", "registered" });
+        }
+        manager.Expect({ "closed" });
+    }
+}
+
 TEST(SessionClient, ACancelledShutdownKeepsTheProgramInTheSession)
 {
     TManager manager({ TRIANGLE_XSMP_MANAGER });
