@@ -127,9 +127,11 @@ void RunXsmpClient(const std::string& networkIds, const std::string& programPath
     int parentFd, std::chrono::milliseconds firstAnswerWait)
 {
     reportTo = reportFd;
-    // Ended by the program, not by the signals that end it.
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGHUP, SIG_DFL);
+    // The signals that end the session reach the whole process group: the
+    // client ends after the program, when its pipe closes, and leaves the
+    // session in an orderly way. SIGINT kills it, as it kills the program.
+    std::signal(SIGTERM, SIG_IGN);
+    std::signal(SIGHUP, SIG_IGN);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGPIPE, SIG_IGN);
     IceSetErrorHandler(IgnoreIceError);
