@@ -62,9 +62,12 @@ TSessionClient::TSessionClient(
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(0);
+        // libICE's transport layer prints its own complaints to stderr, past
+        // any handler: the program's one line says what became of the session.
         if (const int null = open("/dev/null", O_RDWR | O_CLOEXEC); null >= 0) {
             dup2(null, STDIN_FILENO);
             dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
             close(null);
         }
         const auto look = wait > RegistrationShare ? wait - RegistrationShare : wait;

@@ -251,6 +251,8 @@ UNUSABLE = {
     "relative local name, stalls": hostile("stall", "--relative"),
     "three stale tcp entries": lambda desktop, stack: stale_tcp_ids(3),
     "500 stale tcp entries": lambda desktop, stack: stale_tcp_ids(500),
+    # libICE's transport layer complains on stderr of its own accord.
+    "a host without an address": lambda desktop, stack: "tcp/no-such-host.invalid:7",
     "stale entries, then a stall": lambda desktop, stack: (
         stale_tcp_ids(2) + "," + stack.enter(HostileManager(desktop, "stall")).network_ids),
     "never registers": real("--never-register"),

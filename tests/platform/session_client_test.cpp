@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
@@ -268,18 +269,35 @@ TEST(SessionClient, ARealManagerRegistersItAndALogoffEndsWithDie)
     manager.Expect({ "closed" });
 }
 
+// Whether the host of a tcp address has an address of its family here: the
+// host's own name need not have one in a bare root or without IPv6.
+bool Resolves(const std::string& id)
+{
+    const bool inet = id.starts_with("inet/");
+    const bool inet6 = id.starts_with("inet6/");
+    if (!inet && !inet6)
+        return true;
+    const std::string host = id.substr(id.find('/') + 1, id.rfind(':') - id.find('/') - 1);
+    addrinfo hints {};
+    hints.ai_family = inet ? AF_INET : AF_INET6;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
+        return false;
+    freeaddrinfo(found);
+    return true;
+}
+
 // Each address a real manager lists (an abstract socket, a socket file, tcp
-// over IPv4), and its socket named without a path, as libICE reads
-// it: the client registers through every one.
+// over IPv6 and IPv4 where the host's name has such an address), and its socket named without a
+// path, as libICE reads it: the client registers through every one.
 TEST(SessionClient, EveryFormOfARealManagersAddressRegisters)
 {
     TManager manager({ TRIANGLE_XSMP_MANAGER });
     std::vector<std::string> ids;
     for (std::size_t start = 0; start <= manager.Ids().size();) {
         const auto comma = std::min(manager.Ids().find(',', start), manager.Ids().size());
-        // The host's name need not have an IPv6 address.
-        if (const std::string id = manager.Ids().substr(start, comma - start);
-            !id.starts_with("inet6/"))
+        if (const std::string id = manager.Ids().substr(start, comma - start); Resolves(id))
             ids.push_back(id);
         start = comma + 1;
     }
