@@ -144,6 +144,9 @@ bool TSessionClient::NextLine(std::string& line)
 TSessionClient::TOutcome TSessionClient::Settle()
 {
     while (outcome_ == TOutcome::Pending) {
+        // What came while the program was busy counts, however late it asks.
+        if (!reportsEnded_)
+            ReadReports();
         std::string line;
         while (outcome_ == TOutcome::Pending && NextLine(line)) {
             if (line == "unreachable")
@@ -170,8 +173,7 @@ TSessionClient::TOutcome TSessionClient::Settle()
             break;
         }
         pollfd entry { report_, POLLIN, 0 };
-        if (poll(&entry, 1, left) > 0)
-            ReadReports();
+        poll(&entry, 1, left);
     }
     if (outcome_ != TOutcome::Registered)
         EndClient();

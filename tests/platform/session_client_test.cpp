@@ -23,6 +23,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -313,6 +314,17 @@ TEST(SessionClient, EveryFormOfARealManagersAddressRegisters)
         }
         manager.Expect({ "closed" });
     }
+}
+
+// The program may be slow to come to asking, past the wait: a registration
+// that came in time still counts.
+TEST(SessionClient, ARegistrationThatCameWhileTheProgramWasBusyCounts)
+{
+    TManager manager({ TRIANGLE_XSMP_MANAGER });
+    TSessionClient client(manager.Ids(), Program, 1s);
+    manager.Expect({ "dropped", "registered" });
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(client.Settle(), TOutcome::Registered) << client.Trouble();
 }
 
 TEST(SessionClient, ACancelledShutdownKeepsTheProgramInTheSession)
