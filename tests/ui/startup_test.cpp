@@ -254,6 +254,36 @@ private slots:
         QCOMPARE(program.exitCode(), 0);
     }
 
+    // The first signal closes the window; those that follow, one every
+    // millisecond or so, land on every moment of the close and the end.
+    void aStreamOfSignalsThroughTheCloseEndsWithZero_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void aStreamOfSignalsThroughTheCloseEndsWithZero()
+    {
+        QFETCH(int, signal);
+        for (int round = 0; round < 5; ++round) {
+            QProcess program;
+            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            program.start(QStringLiteral(TRIANGLE_PROGRAM), {});
+            QVERIFY(program.waitForStarted());
+            QTest::qWait(400);
+            const auto pid = static_cast<pid_t>(program.processId());
+            bool finished = false;
+            for (int sent = 0; sent < 10000 && !finished; ++sent) {
+                ::kill(pid, signal);
+                finished = program.waitForFinished(1);
+            }
+            QVERIFY(finished || program.waitForFinished(10000));
+            QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program.exitCode(), 0);
+        }
+    }
+
     void sigintKillsTheProgramAsAShellExpects()
     {
         QProcess program;
