@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QSocketNotifier>
+#include <array>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -56,11 +57,13 @@ void PrepareQtEnvironment()
 
 // SIGTERM and SIGHUP reach the loop through a pipe: a signal handler may do
 // little more than write a byte, and can reach nothing else of the program.
+// The pipe is made once and stays open until the process ends, so a handler
+// on any thread never writes to a descriptor that was closed or reused.
 struct TSignalPipe {
     int ends[2] = { -1, -1 };
-    // Before the loop runs there is no window to close in an orderly way, and
-    // the start may be waiting inside a library: a signal then ends the
-    // program at once.
+    // Outside the loop there is no window to close in an orderly way: the
+    // start may be waiting inside a library, the end inside Qt's hand-over of
+    // the clipboard. A signal then ends the program at once, with 0.
     volatile std::sig_atomic_t loopRunning = 0;
 };
 TSignalPipe signalPipe;
@@ -114,6 +117,9 @@ struct TApplication::TState {
 
     std::unique_ptr<TGuardedApplication> qt;
     std::unique_ptr<QSocketNotifier> termination;
+    // The place in the desktop's session, while the program has one.
+    std::unique_ptr<TSessionClient> session;
+    std::unique_ptr<QSocketNotifier> sessionEvents;
 
     // Qt's messages: the handler that was there before, the first warning of
     // the start, and the desktop whose display's loss ends the program.
@@ -153,16 +159,15 @@ TApplication::TApplication(int& argc, char** argv)
     // Qt's messages while the application object is made come here.
     Application = this;
     // The session may end at any moment of the start, too.
-    if (signalPipe.ends[0] < 0 && pipe2(signalPipe.ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-        std::signal(SIGTERM, OnTerminationSignal);
-        std::signal(SIGHUP, OnTerminationSignal);
-    }
+    CatchTerminationSignals();
     PrepareQtEnvironment();
     if (NoDisplayAtAll()) {
         std::fprintf(stderr, "%s: no display to open its window on (DISPLAY is not set)\n",
             state.programName.c_str());
         std::exit(1);
     }
+    // Before Qt starts its threads; the registration goes on while Qt starts.
+    state.session = TDesktopConnection::StartSessionClient(argc > 0 ? argv[0] : "triangle");
     TDesktopConnection::Prepare(state.programName);
     state.earlierMessages = qInstallMessageHandler(&TState::StartupMessages);
     {
@@ -184,19 +189,16 @@ TApplication::TApplication(int& argc, char** argv)
 
 TApplication::~TApplication()
 {
+    // From here to the process's end a signal ends the program at once; the
+    // handlers stay.
+    signalPipe.loopRunning = 0;
     DestroyComponents(); // the forms go before the QApplication they live in
     state_->mainForm = nullptr;
     if (Application == this)
         SetErrorSink(nullptr); // no box can be shown without the QApplication
-    signalPipe.loopRunning = 0;
-    if (signalPipe.ends[0] >= 0) {
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGHUP, SIG_DFL);
-        state_->termination.reset();
-        close(signalPipe.ends[0]);
-        close(signalPipe.ends[1]);
-        signalPipe.ends[0] = signalPipe.ends[1] = -1;
-    }
+    state_->termination.reset();
+    state_->sessionEvents.reset();
+    state_->session.reset();
     state_->qt.reset();
     // Qt's messages go where they went before this application object.
     qInstallMessageHandler(state_->earlierMessages);
@@ -211,15 +213,57 @@ void TApplication::Initialize()
 
     if (signalPipe.ends[0] < 0 || state_->termination)
         return;
+    // A signal that an earlier application object left unread is not this one's.
+    char byte;
+    while (read(signalPipe.ends[0], &byte, 1) > 0) { }
     state_->termination
         = std::make_unique<QSocketNotifier>(signalPipe.ends[0], QSocketNotifier::Read);
     QObject::connect(state_->termination.get(), &QSocketNotifier::activated, [this] {
-        char byte;
-        while (read(signalPipe.ends[0], &byte, 1) > 0) { }
-        if (state_->mainForm)
-            state_->mainForm->Close();
-        else
-            QCoreApplication::quit();
+        char unread;
+        while (read(signalPipe.ends[0], &unread, 1) > 0) { }
+        EndSession();
+    });
+}
+
+void TApplication::EndSession()
+{
+    if (state_->mainForm)
+        state_->mainForm->Close();
+    else
+        QCoreApplication::quit();
+}
+
+void TApplication::JoinSession()
+{
+    TState& state = *state_;
+    if (!state.session)
+        return;
+    if (state.session->Settle() != TSessionClient::TOutcome::Registered) {
+        std::fprintf(stderr, "%s: %s; starting without session management\n",
+            state.programName.c_str(), state.session->Trouble().c_str());
+        state.session.reset();
+        return;
+    }
+    state.sessionEvents = std::make_unique<QSocketNotifier>(
+        state.session->EventDescriptor(), QSocketNotifier::Read);
+    QObject::connect(state.sessionEvents.get(), &QSocketNotifier::activated, [this] {
+        TState& now = *state_;
+        switch (now.session->NextEvent()) {
+        case TSessionClient::TEvent::None:
+            return;
+        case TSessionClient::TEvent::Die:
+            now.sessionEvents->setEnabled(false);
+            EndSession();
+            return;
+        case TSessionClient::TEvent::Lost:
+            std::fprintf(stderr,
+                "%s: the session manager has gone; going on without session management\n",
+                now.programName.c_str());
+            // Watched no more: the descriptor closes with the client.
+            now.sessionEvents->setEnabled(false);
+            now.session.reset();
+            return;
+        }
     });
 }
 
@@ -234,10 +278,24 @@ int TApplication::Run()
             problem->c_str());
         return 1;
     }
+    JoinSession();
     state_->mainForm->Show();
     signalPipe.loopRunning = 1;
     QApplication::exec();
+    signalPipe.loopRunning = 0;
     return 0;
+}
+
+void CatchTerminationSignals()
+{
+    if (signalPipe.ends[0] >= 0 || pipe2(signalPipe.ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action { };
+    action.sa_handler = OnTerminationSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 const std::string& TApplication::Title() const { return state_->title; }

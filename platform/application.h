@@ -5,9 +5,13 @@
 // Maps onto Qt: owns the QApplication; its title (from the program file's name)
 // becomes the application name, so it names the error boxes, the X11 window
 // class and the desktop's entry; Run is QApplication::exec. SIGTERM and SIGHUP,
-// the session ending, close the main window as a user would; before the loop
-// runs they end the program at once, with exit code 0. What the program does
-// with the desktop beside Qt is in desktop/ (desktop_connection.h).
+// the session ending, close the main window as a user would; outside the loop
+// (the start, the end) they end the program at once, with exit code 0. SIGINT
+// keeps its default: it kills the program. The desktop's session manager is
+// spoken to by a process of its own (desktop/session_client.h): a logoff closes
+// the main window too, and a manager that does not answer, or fails, costs the
+// session management and nothing else. What else the program does with the
+// desktop beside Qt is in desktop/ (desktop_connection.h).
 // Leaves out: hints, idle events, multiple forms beyond the first main one.
 
 #include "component.h"
@@ -67,12 +71,23 @@ protected:
 
 private:
     void AdoptForm(TForm& form);
+    // Waits the short while the registration with the session manager may
+    // take, then watches for the session's end.
+    void JoinSession();
+    // The session ends: the main window closes, as a user closes it.
+    void EndSession();
     void StartupFailed(const std::string& reason);
     bool StartupHasFailed() const;
 
     struct TState;
     std::unique_ptr<TState> state_;
 };
+
+// From now to the process's end, SIGTERM and SIGHUP end the program with 0:
+// at once, or in the loop by closing the main window. The program calls it
+// first thing, before the libraries' own start-up code; the application
+// object calls it too.
+void CatchTerminationSignals();
 
 // The running application object, set while one exists.
 extern TApplication* Application;

@@ -1,10 +1,10 @@
 #include "desktop_connection.h"
 
 #include "session_bus.h"
-#include "session_manager.h"
 #include "wayland_desktop.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 namespace {
@@ -19,16 +19,29 @@ bool TalksToAssistiveTools()
 
 } // namespace
 
+// Qt's session management would run libICE in the program itself; the
+// program's own client runs it in a process of its own instead.
+std::unique_ptr<TSessionClient> TDesktopConnection::StartSessionClient(const char* programPath)
+{
+    const std::string networkIds = qEnvironmentVariable("SESSION_MANAGER").toStdString();
+    qunsetenv("SESSION_MANAGER");
+    if (networkIds.empty())
+        return nullptr;
+    std::string path = programPath;
+    std::array<char, 4096> exe {};
+    if (const auto length = readlink("/proc/self/exe", exe.data(), exe.size() - 1); length > 0)
+        path.assign(exe.data(), static_cast<std::size_t>(length));
+    return std::make_unique<TSessionClient>(networkIds, path);
+}
+
 void TDesktopConnection::Prepare(std::string_view programName)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     if (TalksToAssistiveTools())
         KeepAwayFromSilentBuses(programName);
-    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb")) {
-        DropSilentSessionManager(programName);
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
         PrepareForDisplayLoss();
-    }
 }
 
 TDisplayWait TDesktopConnection::BoundConnection(const std::string& programName)

@@ -6,10 +6,10 @@
 //
 // Before Qt's application object connects: where an X display is named and the
 // user chose no platform, Qt's X11 platform is taken, which lets the program
-// place its window where it is designed to open. On X11 a session manager that
-// takes the connection and never answers is left out (session_manager.h), and
-// a write to a server that has gone fails instead of ending the program
-// (x11_desktop.h). A session or accessibility bus that never answers costs
+// place its window where it is designed to open. The session manager is spoken
+// to by a process of its own (session_client.h), so that none can hang or crash
+// the window. On X11 a write to a server that has gone fails instead of ending
+// the program (x11_desktop.h). A session or accessibility bus that never answers costs
 // accessibility, never the window (session_bus.h); a display that never
 // answers ends the start with one line (display_wait.h), and so does a screen
 // Qt cannot paint on. Once connected, the loss of the X display or of the
@@ -17,8 +17,10 @@
 // exit code 1.
 
 #include "display_wait.h"
+#include "session_client.h"
 #include "x11_desktop.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +30,10 @@ class QWidget;
 
 class TDesktopConnection {
 public:
+    // The program's place in the desktop's session, kept by a process of its
+    // own, or nothing without a session manager. Qt's own session management
+    // is left without one. Call it first, before the process has threads.
+    static std::unique_ptr<TSessionClient> StartSessionClient(const char* programPath);
     // Before the QGuiApplication is made.
     static void Prepare(std::string_view programName);
     // Bounds the making of the QGuiApplication, where Qt connects to the

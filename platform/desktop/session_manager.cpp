@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <netdb.h>
 #include <optional>
@@ -76,11 +74,21 @@ std::optional<int> Connect(
     return std::nullopt;
 }
 
-std::optional<int> ConnectLocal(const std::string& path, Clock::time_point deadline)
+std::optional<int> ConnectLocal(std::string path, Clock::time_point deadline)
 {
+    // "@name" is a socket in the abstract namespace only, as a manager names
+    // it in its own list.
+    const bool abstractOnly = path.starts_with('@');
+    if (abstractOnly)
+        path.erase(0, 1);
+    // libICE's own folder for the sockets it names without a path.
+    if (!path.starts_with('/'))
+        path = "/tmp/.ICE-unix/" + path;
     // The ICE library on Linux looks in the abstract namespace first, then in
     // the file system.
     for (const bool abstract : { true, false }) {
+        if (abstractOnly && !abstract)
+            break;
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
         const std::size_t offset = abstract ? 1 : 0;
@@ -169,15 +177,4 @@ TSessionManagerProbe ProbeSessionManager(
     // Whatever comes, an answer or the end of the connection, comes without
     // waiting: Qt will not hang on it.
     return TSessionManagerProbe::Answered;
-}
-
-void DropSilentSessionManager(std::string_view programName, std::chrono::milliseconds wait)
-{
-    const char* named = std::getenv("SESSION_MANAGER");
-    if (!named || ProbeSessionManager(named, wait) != TSessionManagerProbe::Silent)
-        return;
-    unsetenv("SESSION_MANAGER");
-    std::fprintf(stderr,
-        "%.*s: the session manager does not answer; starting without session management\n",
-        static_cast<int>(programName.size()), programName.data());
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-// The desktop's session manager, asked before Qt talks to it.
+// A first look at the desktop's session manager, with a short wait.
 //
-// Qt's X11 platform opens its session-management connection (XSMP over ICE)
-// while the application object is being made, and waits without limit for the
-// manager's first answer. A manager that accepts the connection and never
-// answers would keep the window from ever opening. So the manager that
-// SESSION_MANAGER names is asked first, with a short wait: ICE has both ends
+// libICE waits without limit for a manager's first answer. ICE has both ends
 // send their byte order as soon as a connection is open, so a live manager
-// speaks first, before any authentication.
-// Leaves out: managers that answer the first message and stall later.
+// speaks first, before any authentication: the session client
+// (xsmp_client.h) looks first, and leaves out a manager that takes the
+// connection and says nothing. The look reads the addresses as libICE does,
+// but nothing depends on that alone: the client runs in a process of its own.
+// Leaves out: managers that answer the first message and stall later (the
+// client's process bounds those).
 
 #include <chrono>
 #include <string_view>
@@ -23,13 +23,9 @@ enum class TSessionManagerProbe {
 };
 
 // Asks the manager at the first address of `networkIds` (SESSION_MANAGER's
-// comma-separated "local/host:path", "unix/host:path" or "tcp/host:port")
-// that takes a connection, waiting at most `wait` in all.
+// comma-separated "local/host:path", "unix/host:path" or "tcp/host:port"; a
+// relative path names a socket in /tmp/.ICE-unix, "@path" one in the abstract
+// namespace) that takes a connection,
+// waiting at most `wait` in all.
 TSessionManagerProbe ProbeSessionManager(
     std::string_view networkIds, std::chrono::milliseconds wait);
-
-// Leaves SESSION_MANAGER for Qt unless the manager it names is silent; then
-// removes it, so the program starts without session management, and says so
-// in one line on stderr.
-void DropSilentSessionManager(
-    std::string_view programName, std::chrono::milliseconds wait = std::chrono::seconds(2));

@@ -1,5 +1,6 @@
-"""The session: a logoff through an X session manager, a manager that never
-answers, and the session ending at any moment of the start."""
+"""The session: a logoff through an X session manager, managers that never
+answer, babble, never register or crash, and the session ending at any moment
+from the start to the end."""
 
 import os
 import queue
@@ -14,16 +15,37 @@ import pytest
 from desktop import ROOT, Program, program_path, stop_process, wait_for
 
 MANAGER = ROOT / "build" / "release" / "tests" / "peers" / "xsmp_test_manager"
+HOSTILE = ROOT / "build" / "release" / "tests" / "peers" / "hostile_session_manager"
+SILENT_OWNER = ROOT / "build" / "release" / "tests" / "peers" / "silent_clipboard_owner"
+
+
+class Lines:
+    """What a process prints, line by line, each waited for at most a timeout."""
+
+    def __init__(self, stream):
+        self.queue = queue.Queue()
+        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
+
+    def _read(self, stream):
+        for line in stream:
+            self.queue.put(line.strip() if isinstance(line, str) else line.strip().decode())
+
+    def next(self, what, timeout=10):
+        try:
+            return self.queue.get(timeout=timeout)
+        except queue.Empty:
+            raise AssertionError(f"{what} said nothing for {timeout} s") from None
 
 
 class SessionManager:
     """tests/peers/xsmp_test_manager on the desktop, and what it reports."""
 
-    def __init__(self, desktop):
+    def __init__(self, desktop, *options):
         path = os.environ.get("TRIANGLE_TEST_SESSION_MANAGER") or MANAGER
         if not os.access(path, os.X_OK):
             raise FileNotFoundError(f"no session manager at {path}; build it (make build)")
-        self.process = subprocess.Popen([str(path)], env=desktop.env, stdin=subprocess.PIPE,
+        self.process = subprocess.Popen([str(path), *options], env=desktop.env,
+                                        stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                         text=True, bufsize=1)
         self.lines = queue.Queue()
@@ -47,9 +69,13 @@ class SessionManager:
             line = self.next_line()
             assert line == event, f"the session manager said {line!r}, not {event!r}"
 
-    def log_off(self):
-        self.process.stdin.write("logoff\n")
+    def log_off(self, command="logoff"):
+        self.process.stdin.write(command + "\n")
         self.process.stdin.flush()
+
+    def crash(self):
+        self.process.send_signal(signal.SIGSEGV)
+        self.process.wait(5)
 
     def stop(self):
         self.process.stdin.close()
@@ -83,7 +109,7 @@ class SilentManager:
             connection.close()
 
 
-XSMP = "X session management (XSMP), which Qt speaks only on X11"
+XSMP = "X session management (XSMP), which the desktops here speak only in X11 sessions"
 
 
 @pytest.mark.x11_only(XSMP)
@@ -140,10 +166,228 @@ def test_the_session_ending_while_the_manager_is_asked_gives_0(desktop, sent):
         wait_for(lambda: silent.accepted, what="the program to ask the session manager")
         process.send_signal(sent)
         assert process.wait(5) == 0
+        # Ended where it was: it never went on to give up on the manager.
+        assert process.stderr.read() == b""
     finally:
         stop_process(process)
         process.stderr.close()
         silent.stop()
+
+
+class HostileManager:
+    """tests/peers/hostile_session_manager: a socket that misbehaves."""
+
+    def __init__(self, desktop, mode, *options):
+        self.process = subprocess.Popen([str(HOSTILE), mode, *options], env=desktop.env,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        first = Lines(self.process.stdout).next("the hostile session manager")
+        assert first.startswith("listening "), first
+        self.network_ids = first.split(" ", 1)[1]
+
+    def stop(self):
+        self.process.stdin.close()
+        stop_process(self.process)
+        self.process.stdout.close()
+
+
+def stale_tcp_ids(count):
+    """Ports on this host that nothing listens on."""
+    ids = []
+    for _ in range(count):
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            ids.append(f"tcp/127.0.0.1:{s.getsockname()[1]}")
+    return ",".join(ids)
+
+
+def hostile(mode, *options):
+    return lambda desktop, stack: stack.enter(HostileManager(desktop, mode, *options)).network_ids
+
+
+def real(*options):
+    return lambda desktop, stack: stack.enter(SessionManager(desktop, *options)).network_ids
+
+
+def fifo_authority(desktop, stack):
+    path = desktop.dir / f"iceauthority-{time.monotonic_ns()}"
+    os.mkfifo(path)
+    stack.env["ICEAUTHORITY"] = str(path)
+    return stack.enter(SessionManager(desktop)).network_ids
+
+
+def device_authority(desktop, stack):
+    stack.env["ICEAUTHORITY"] = "/dev/zero"
+    return stack.enter(SessionManager(desktop)).network_ids
+
+
+def platform(value, mode="stall"):
+    def named(desktop, stack):
+        stack.env["QT_QPA_PLATFORM"] = value
+        return stack.enter(HostileManager(desktop, mode)).network_ids
+    return named
+
+
+class Stack:
+    """What a case started, stopped again at the end; the program's environment."""
+
+    def __init__(self):
+        self.started, self.env = [], {}
+
+    def enter(self, thing):
+        self.started.append(thing)
+        return thing
+
+    def stop(self):
+        for thing in reversed(self.started):
+            thing.stop()
+
+
+# Every way a session manager or its address can fail the program: each
+# costs the session management, never the window.
+UNUSABLE = {
+    "byte order then stall": hostile("stall"),
+    "byte order then 64 bytes 0xff": hostile("garbage"),
+    "random bytes": hostile("random", "7"),
+    "endless data": hostile("endless"),
+    "one byte every 3 s": hostile("trickle"),
+    "one byte": hostile("one-byte"),
+    "hangs up": hostile("hang-up"),
+    "says nothing over tcp": hostile("silent", "--tcp"),
+    "tcp backlog full": hostile("backlog"),
+    "relative local name, stalls": hostile("stall", "--relative"),
+    "three stale tcp entries": lambda desktop, stack: stale_tcp_ids(3),
+    "500 stale tcp entries": lambda desktop, stack: stale_tcp_ids(500),
+    # libICE's transport layer complains on stderr of its own accord.
+    "a host without an address": lambda desktop, stack: "tcp/no-such-host.invalid:7",
+    "stale entries, then a stall": lambda desktop, stack: (
+        stale_tcp_ids(2) + "," + stack.enter(HostileManager(desktop, "stall")).network_ids),
+    "never registers": real("--never-register"),
+    "authority file a FIFO": fifo_authority,
+    "authority file /dev/zero": device_authority,
+    "QT_QPA_PLATFORM=wayland;xcb": platform("wayland;xcb"),
+    "QT_QPA_PLATFORM=XCB": platform("XCB"),
+}
+
+
+@pytest.mark.x11_only(XSMP)
+@pytest.mark.parametrize("case", UNUSABLE)
+def test_an_unusable_session_manager_costs_the_session_management_and_one_line(desktop, case):
+    stack = Stack()
+    program = None
+    try:
+        ids = UNUSABLE[case](desktop, stack)
+        started = time.monotonic()
+        program = Program(desktop, dict(stack.env, SESSION_MANAGER=ids))
+        opened = time.monotonic() - started
+        print(f"{case}: window open {opened:.2f} s after the start")
+        program.wait_active()
+        lines = program.stderr().splitlines()
+        assert len(lines) == 1, lines
+        assert lines[0].startswith("triangle: "), lines
+        assert lines[0].endswith("; starting without session management"), lines
+        time.sleep(0.5)
+        assert program.process.poll() is None, "the program ended on its own"
+        program.process.send_signal(signal.SIGTERM)
+        assert program.wait_exit(timeout=5) == 0
+    finally:
+        if program:
+            program.stop()
+        stack.stop()
+
+
+@pytest.mark.x11_only(XSMP)
+def test_a_manager_that_crashes_under_the_running_program_costs_the_session_only(desktop):
+    manager = SessionManager(desktop)
+    program = None
+    try:
+        program = Program(desktop, {"SESSION_MANAGER": manager.network_ids})
+        manager.expect("dropped", "registered")
+        program.wait_active()
+        manager.crash()
+        wait_for(lambda: program.stderr(), what="the program to note the manager's end")
+        assert program.stderr().splitlines() == [
+            "triangle: the session manager has gone; going on without session management"]
+        time.sleep(0.5)
+        assert program.process.poll() is None, "the program ended with its manager"
+        desktop.run(["wmctrl", "-i", "-c", hex(program.window)])
+        assert program.wait_exit(timeout=5) == 0
+    finally:
+        if program:
+            program.stop()
+        manager.stop()
+
+
+@pytest.mark.x11_only(XSMP)
+def test_a_cancelled_shutdown_keeps_the_program_and_the_next_logoff_ends_it(desktop):
+    manager = SessionManager(desktop)
+    program = None
+    try:
+        program = Program(desktop, {"SESSION_MANAGER": manager.network_ids})
+        manager.expect("dropped", "registered")
+        program.wait_active()
+        manager.log_off("cancel")
+        manager.expect("save-yourself", "saved", "cancelled")
+        time.sleep(0.5)
+        assert program.process.poll() is None, "a cancelled shutdown ended the program"
+        manager.log_off()
+        manager.expect("save-yourself", "saved", "die")
+        assert program.wait_exit(timeout=5) == 0
+        assert program.stderr() == ""
+    finally:
+        if program:
+            program.stop()
+        manager.stop()
+
+
+def test_sigint_kills_the_program_as_a_shell_expects(desktop):
+    program = Program(desktop)
+    try:
+        program.wait_active()
+        program.process.send_signal(signal.SIGINT)
+        assert program.wait_exit(timeout=5) == -signal.SIGINT
+    finally:
+        program.stop()
+
+
+@pytest.mark.parametrize("sent", [signal.SIGTERM, signal.SIGHUP], ids=["SIGTERM", "SIGHUP"])
+@pytest.mark.parametrize("delay", [0, 0.001, 0.002, 0.005, 0.02])
+def test_the_session_ending_while_the_window_closes_gives_0(desktop, delay, sent):
+    program = Program(desktop)
+    try:
+        desktop.run(["wmctrl", "-i", "-c", hex(program.window)])
+        time.sleep(delay)
+        if program.process.poll() is None:
+            program.process.send_signal(sent)
+        assert program.wait_exit(timeout=10) == 0
+    finally:
+        program.stop()
+
+
+@pytest.mark.x11_only("the clipboard manager's hand-over at exit is X11's protocol")
+@pytest.mark.parametrize("sent", [signal.SIGTERM, signal.SIGHUP], ids=["SIGTERM", "SIGHUP"])
+def test_the_session_ending_while_a_clipboard_manager_never_takes_the_clipboard_gives_0(
+        desktop, sent):
+    program = Program(desktop)
+    keeper = None
+    try:
+        program.wait_active()
+        # The program holds the clipboard (Copy Result): at its end, it hands
+        # the content over.
+        desktop.key("ctrl+r")
+        wait_for(lambda: desktop.clipboard() == "", what="the program to hold the clipboard")
+        keeper = subprocess.Popen([str(SILENT_OWNER), "CLIPBOARD_MANAGER"], env=desktop.env,
+                                  stdout=subprocess.PIPE)
+        said = Lines(keeper.stdout)
+        assert said.next("the clipboard manager") == "owner"
+        desktop.run(["wmctrl", "-i", "-c", hex(program.window)])
+        assert said.next("the clipboard manager") == "request"
+        program.process.send_signal(sent)
+        assert program.wait_exit(timeout=10) == 0
+    finally:
+        program.stop()
+        if keeper:
+            stop_process(keeper)
+            keeper.stdout.close()
 
 
 def catches(pid, signo):

@@ -1,6 +1,8 @@
-// A program for the desktop tests that takes the clipboard (or the selection
-// its argument names, such as PRIMARY) and never answers anyone who asks for
-// its content. It prints "owner" once it holds it and runs until it is ended.
+// A program for the desktop tests that takes the clipboard and never answers
+// anyone who asks for its content. It prints "owner" once it holds the
+// clipboard, "request" for each request it leaves unanswered, and runs until
+// it is ended. Given a selection's name (PRIMARY; CLIPBOARD_MANAGER, a
+// clipboard manager that never answers), it takes that selection instead.
 
 #include <cstdint>
 #include <cstdio>
@@ -31,7 +33,12 @@ int main(int argc, char** argv)
     std::printf("owner\n");
     std::fflush(stdout);
     // Every request for the content is read and left unanswered.
-    while (xcb_generic_event_t* event = xcb_wait_for_event(connection))
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+            std::printf("request\n");
+            std::fflush(stdout);
+        }
         std::free(event);
+    }
     return 0;
 }

@@ -6,10 +6,13 @@
 // "saved", "die", "closed", and "dropped" for a connection that went before
 // it registered. On the line "logoff" from stdin it asks every
 // client to save itself for a shutdown (interaction allowed) and sends Die to
-// each client that is done. It ends at the end of stdin.
+// each client that is done; on "cancel" it asks the same and then cancels the
+// shutdown ("cancelled"). It ends at the end of stdin. With --never-register
+// it takes every client's registration and never answers it ("ignored").
 
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +28,11 @@ struct TClient {
     SmsConn Sms = nullptr;
     bool Registered = false;
     bool ShuttingDown = false;
+    bool Cancelling = false;
 };
 
 std::vector<TClient> clients;
+bool neverRegister = false;
 
 void Say(const char* what)
 {
@@ -51,6 +56,12 @@ void IgnoreIoError(IceConn) { }
 
 Status RegisterClient(SmsConn sms, SmPointer, char* previousId)
 {
+    if (neverRegister) {
+        if (previousId)
+            std::free(previousId);
+        Say("ignored");
+        return 1;
+    }
     char* id = SmsGenerateClientID(sms);
     if (!id)
         return 0;
@@ -81,6 +92,13 @@ void SaveYourselfDone(SmsConn sms, SmPointer, Bool success)
         return;
     }
     Say(success ? "saved" : "saved-failed");
+    client->ShuttingDown = false;
+    if (client->Cancelling) {
+        client->Cancelling = false;
+        SmsShutdownCancelled(sms);
+        Say("cancelled");
+        return;
+    }
     SmsDie(sms);
     Say("die");
 }
@@ -152,11 +170,12 @@ Status NewClient(SmsConn sms, SmPointer, unsigned long* mask, SmsCallbacks* call
     return 1;
 }
 
-void LogOff()
+void LogOff(bool cancel)
 {
     for (TClient& client : clients) {
         if (client.Sms && client.Registered) {
             client.ShuttingDown = true;
+            client.Cancelling = cancel;
             SmsSaveYourself(client.Sms, SmSaveBoth, True, SmInteractStyleAny, False);
             Say("save-yourself");
         }
@@ -165,9 +184,12 @@ void LogOff()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    neverRegister = argc > 1 && std::strcmp(argv[1], "--never-register") == 0;
     char error[256] = "";
+    // A client may be gone by the time the manager answers it.
+    std::signal(SIGPIPE, SIG_IGN);
     IceSetIOErrorHandler(IgnoreIoError);
     if (!SmsInitialize(
             "triangle-tests", "1.0", NewClient, nullptr, AcceptAnyHost, sizeof error, error)) {
@@ -206,7 +228,9 @@ int main()
             input.append(buffer, static_cast<std::size_t>(got));
             for (std::size_t end; (end = input.find('\n')) != std::string::npos;) {
                 if (input.substr(0, end) == "logoff")
-                    LogOff();
+                    LogOff(false);
+                else if (input.substr(0, end) == "cancel")
+                    LogOff(true);
                 input.erase(0, end + 1);
             }
         }

@@ -26,6 +26,49 @@ std::string DescriptionWith(const std::string& line, const std::string& replacem
     return text.replace(at, line.size(), replacement);
 }
 
+// A session manager of the tests that misbehaves (hostile_session_manager),
+// and the environment that names it to the program.
+class THostileManager {
+public:
+    explicit THostileManager(const char* mode)
+    {
+        process_.start(QStringLiteral(TRIANGLE_HOSTILE_MANAGER), { QString::fromLatin1(mode) });
+        if (process_.waitForStarted() && process_.waitForReadyRead(10000))
+            ids_ = QString::fromLatin1(process_.readLine()).trimmed().section(QLatin1Char(' '), 1);
+    }
+    THostileManager(const THostileManager&) = delete;
+    THostileManager& operator=(const THostileManager&) = delete;
+    ~THostileManager()
+    {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+        process_.waitForFinished(5000);
+    }
+
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SESSION_MANAGER"), ids_);
+        return environment;
+    }
+
+    // Whether someone connected within 10 s.
+    bool WaitForConnection()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                process_.waitForReadyRead(10);
+                return process_.canReadLine();
+            },
+            10000);
+    }
+
+private:
+    QProcess process_;
+    QString ids_;
+};
+
 // A form of the program's class read from a given text.
 std::string brokenDescription;
 
@@ -209,6 +252,102 @@ private slots:
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
+    }
+
+    // The first signal closes the window; those that follow, one every
+    // millisecond or so, land on every moment of the close and the end.
+    void aStreamOfSignalsThroughTheCloseEndsWithZero_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void aStreamOfSignalsThroughTheCloseEndsWithZero()
+    {
+        QFETCH(int, signal);
+        for (int round = 0; round < 5; ++round) {
+            QProcess program;
+            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            program.start(QStringLiteral(TRIANGLE_PROGRAM), {});
+            QVERIFY(program.waitForStarted());
+            QTest::qWait(400);
+            const auto pid = static_cast<pid_t>(program.processId());
+            bool finished = false;
+            for (int sent = 0; sent < 10000 && !finished; ++sent) {
+                ::kill(pid, signal);
+                finished = program.waitForFinished(1);
+            }
+            QVERIFY(finished || program.waitForFinished(10000));
+            QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program.exitCode(), 0);
+        }
+    }
+
+    void sigintKillsTheProgramAsAShellExpects()
+    {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(TRIANGLE_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        QTest::qWait(500);
+        ::kill(static_cast<pid_t>(program.processId()), SIGINT);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+    }
+
+    // A session manager that takes the connection and stalls after ICE's
+    // first message: the start goes on without session management after a
+    // short wait, and says so in one line; the program runs and ends with 0.
+    void aManagerThatNeverRegistersTheProgramCostsOneLine()
+    {
+        THostileManager manager("stall");
+        QProcess program;
+        program.setProcessEnvironment(manager.Environment());
+        program.start(QStringLiteral(TRIANGLE_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        QString said;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                said += QString::fromLocal8Bit(program.readAllStandardError());
+                return said.endsWith(QLatin1Char('\n'));
+            },
+            10000));
+        // The first line; Qt's offscreen platform may add warnings of its own later.
+        QCOMPARE(said.section(QLatin1Char('\n'), 0, 0),
+            QStringLiteral("triangle: the session manager does not answer; "
+                           "starting without session management"));
+        QTest::qWait(300);
+        QCOMPARE(program.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+
+    // A signal while the start waits for the manager ends the program there:
+    // it does not go on to give up on the manager and open its window.
+    void theSessionEndingWhileTheManagerIsAskedEndsTheStartAtOnce_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void theSessionEndingWhileTheManagerIsAskedEndsTheStartAtOnce()
+    {
+        QFETCH(int, signal);
+        THostileManager manager("silent");
+        QProcess program;
+        program.setProcessEnvironment(manager.Environment());
+        program.start(QStringLiteral(TRIANGLE_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        QVERIFY(manager.WaitForConnection());
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), QString());
     }
 
     void withNoDisplayAtAllTheProgramSaysSoInOneLine()

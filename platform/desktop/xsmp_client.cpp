@@ -1,0 +1,194 @@
+#include "xsmp_client.h"
+
+#include "session_manager.h"
+
+#include <X11/ICE/ICElib.h>
+#include <X11/SM/SMlib.h>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <pwd.h>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int reportTo = -1;
+
+void Report(std::string_view line)
+{
+    std::string text(line);
+    text += '\n';
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const ssize_t written = write(reportTo, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return; // the program has gone
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+[[noreturn]] void End(std::string_view line)
+{
+    Report(line);
+    _exit(0);
+}
+
+// The library's own handlers print to the program's stderr, and its IO error
+// handler ends the process; here a broken connection is reported where the
+// messages are read.
+void IgnoreIceError(IceConn, Bool, int, unsigned long, int, int, IcePointer) { }
+void IgnoreIceIoError(IceConn) { }
+void IgnoreSmcError(SmcConn, Bool, int, unsigned long, int, int, SmPointer) { }
+
+struct TClient {
+    std::string programPath;
+    bool propertiesSet = false;
+};
+
+// What a manager needs to know of a client to list it and start it again.
+void SetProperties(SmcConn connection, const TClient& client)
+{
+    std::string user = std::to_string(getuid());
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_name)
+        user = entry->pw_name;
+    char restartIfRunning = SmRestartIfRunning;
+    std::string program = client.programPath;
+
+    auto text = [](std::string& value) {
+        return SmPropValue { static_cast<int>(value.size()), value.data() };
+    };
+    std::array<SmPropValue, 1> programValue { text(program) };
+    std::array<SmPropValue, 1> userValue { text(user) };
+    std::array<SmPropValue, 1> styleValue { SmPropValue { 1, &restartIfRunning } };
+    char card8[] = SmCARD8;
+    char array[] = SmLISTofARRAY8;
+    char array8[] = SmARRAY8;
+    char programName[] = SmProgram;
+    char userName[] = SmUserID;
+    char restart[] = SmRestartCommand;
+    char clone[] = SmCloneCommand;
+    char style[] = SmRestartStyleHint;
+    std::array<SmProp, 5> properties { {
+        { programName, array8, 1, programValue.data() },
+        { userName, array8, 1, userValue.data() },
+        { restart, array, 1, programValue.data() },
+        { clone, array, 1, programValue.data() },
+        { style, card8, 1, styleValue.data() },
+    } };
+    std::array<SmProp*, 5> list {};
+    for (std::size_t i = 0; i < properties.size(); ++i)
+        list[i] = &properties[i];
+    SmcSetProperties(connection, static_cast<int>(list.size()), list.data());
+}
+
+// The program keeps nothing to save: every save succeeds at once, with or
+// without a shutdown. A shutdown then ends with Die, or is cancelled and the
+// program goes on.
+void SaveYourself(SmcConn connection, SmPointer data, int, Bool, int, Bool)
+{
+    auto& client = *static_cast<TClient*>(data);
+    if (!client.propertiesSet) {
+        SetProperties(connection, client);
+        client.propertiesSet = true;
+    }
+    SmcSaveYourselfDone(connection, True);
+}
+
+void Die(SmcConn connection, SmPointer)
+{
+    Report("die");
+    SmcCloseConnection(connection, 0, nullptr);
+    _exit(0);
+}
+
+void Nothing(SmcConn, SmPointer) { }
+
+// One line, without the line breaks libSM's messages may hold.
+std::string OneLine(const char* text)
+{
+    std::string line(text);
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line.empty() ? std::string("no reason given") : line;
+}
+
+} // namespace
+
+void RunXsmpClient(const std::string& networkIds, const std::string& programPath, int reportFd,
+    int parentFd, std::chrono::milliseconds firstAnswerWait)
+{
+    reportTo = reportFd;
+    // The signals that end the session reach the whole process group: the
+    // client ends after the program, when its pipe closes, and leaves the
+    // session in an orderly way. SIGINT kills it, as it kills the program.
+    std::signal(SIGTERM, SIG_IGN);
+    std::signal(SIGHUP, SIG_IGN);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGPIPE, SIG_IGN);
+    IceSetErrorHandler(IgnoreIceError);
+    IceSetIOErrorHandler(IgnoreIceIoError);
+    SmcSetErrorHandler(IgnoreSmcError);
+
+    // A manager speaks first, right after the connection is taken: one that
+    // does not would keep libICE waiting. The look also tells a list where
+    // nothing listens from a manager that takes the connection and stalls.
+    switch (ProbeSessionManager(networkIds, firstAnswerWait)) {
+    case TSessionManagerProbe::NoneNamed:
+        End("refused SESSION_MANAGER is empty");
+    case TSessionManagerProbe::Silent:
+        End("silent");
+    case TSessionManagerProbe::Unreachable:
+        Report("unreachable");
+        break;
+    case TSessionManagerProbe::Answered:
+        break;
+    }
+
+    TClient client { programPath };
+    SmcCallbacks callbacks {};
+    callbacks.save_yourself.callback = SaveYourself;
+    callbacks.save_yourself.client_data = &client;
+    callbacks.die.callback = Die;
+    callbacks.save_complete.callback = Nothing;
+    callbacks.shutdown_cancelled.callback = Nothing;
+    std::vector<char> ids(networkIds.begin(), networkIds.end());
+    ids.push_back('\0');
+    char* clientId = nullptr;
+    std::array<char, 256> error {};
+    const SmcConn connection = SmcOpenConnection(ids.data(), nullptr, SmProtoMajor, SmProtoMinor,
+        SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask
+            | SmcShutdownCancelledProcMask,
+        &callbacks, nullptr, &clientId, static_cast<int>(error.size()), error.data());
+    if (!connection)
+        End("refused " + OneLine(error.data()));
+    std::free(clientId);
+    Report("registered");
+
+    const IceConn ice = SmcGetIceConnection(connection);
+    for (;;) {
+        std::array<pollfd, 2> fds { { { IceConnectionNumber(ice), POLLIN, 0 },
+            { parentFd, POLLIN, 0 } } };
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            End("lost");
+        }
+        if (fds[1].revents) {
+            // The program has ended: leave the session in an orderly way.
+            SmcCloseConnection(connection, 0, nullptr);
+            _exit(0);
+        }
+        if (fds[0].revents
+            && IceProcessMessages(ice, nullptr, nullptr) != IceProcessMessagesSuccess)
+            End("lost");
+    }
+}

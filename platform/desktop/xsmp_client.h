@@ -1,0 +1,28 @@
+#pragma once
+
+// The program's X session management client (XSMP over ICE, through libSM),
+// as it runs in a process of its own (session_client.h starts it).
+//
+// libICE reads the manager's bytes with blocking reads and no time limit, may
+// crash on a malformed message, and by default exits the process when the
+// connection breaks; none of that can be bounded from outside the library in
+// the same process. In a process of its own it costs the session management
+// at worst, never the window.
+//
+// It reports to the program, one line each on `reportFd`:
+//   "unreachable"       no address of the list took a connection (it still tries)
+//   "silent"            a connection was taken and nothing came back (it ends)
+//   "refused <reason>"  the manager or libSM said no (it ends)
+//   "registered"        the client is registered; it now answers the manager
+//   "die"               the manager ended the session (it ends)
+//   "lost"              the connection broke after the registration (it ends)
+// It ends, closing the connection in an orderly way, when `parentFd` reads
+// end of file: the program has gone.
+// Leaves out: interaction with the user, restoring a saved session (the
+// program saves nothing), phase 2 of saving.
+
+#include <chrono>
+#include <string>
+
+[[noreturn]] void RunXsmpClient(const std::string& networkIds, const std::string& programPath,
+    int reportFd, int parentFd, std::chrono::milliseconds firstAnswerWait);

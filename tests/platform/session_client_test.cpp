@@ -1,0 +1,382 @@
+// The session client against managers of every kind: the real XSMP manager of
+// the tests, which registers, logs off, cancels or dies, and sockets that
+// stall, babble or crash the library. Whatever the manager does, the wait
+// ends, the client's process is gone unless it is registered, and this
+// process lives on.
+
+#include "desktop/session_client.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using TOutcome = TSessionClient::TOutcome;
+using TEvent = TSessionClient::TEvent;
+
+// A manager of the tests in a process of its own, spoken to through its
+// stdin and stdout.
+class TManager {
+public:
+    explicit TManager(std::vector<std::string> argv)
+    {
+        std::array<int, 2> in {};
+        std::array<int, 2> out {};
+        EXPECT_EQ(pipe2(in.data(), O_CLOEXEC), 0);
+        EXPECT_EQ(pipe2(out.data(), O_CLOEXEC), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            std::vector<char*> args;
+            for (auto& arg : argv)
+                args.push_back(arg.data());
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        stdin_ = in[1];
+        stdout_ = out[0];
+        const std::string first = Line(10s);
+        EXPECT_TRUE(first.starts_with("listening ")) << first;
+        if (first.starts_with("listening "))
+            ids_ = first.substr(10);
+    }
+    TManager(const TManager&) = delete;
+    TManager& operator=(const TManager&) = delete;
+    ~TManager()
+    {
+        close(stdin_);
+        Kill(SIGTERM);
+        close(stdout_);
+    }
+
+    const std::string& Ids() const { return ids_; }
+
+    void Say(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        EXPECT_EQ(write(stdin_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // The manager's next line; empty when none came within the wait.
+    std::string Line(std::chrono::milliseconds wait)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            if (const auto end = buffer_.find('\n'); end != std::string::npos) {
+                std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now())
+                                  .count();
+            pollfd entry { stdout_, POLLIN, 0 };
+            if (left <= 0 || poll(&entry, 1, static_cast<int>(left)) <= 0)
+                return {};
+            std::array<char, 256> chunk {};
+            const ssize_t got = read(stdout_, chunk.data(), chunk.size());
+            if (got <= 0)
+                return {};
+            buffer_.append(chunk.data(), static_cast<std::size_t>(got));
+        }
+    }
+
+    void Expect(const std::vector<std::string>& lines)
+    {
+        for (const auto& expected : lines)
+            EXPECT_EQ(Line(10s), expected);
+    }
+
+    void Kill(int signal)
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, signal);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int stdin_ = -1;
+    int stdout_ = -1;
+    std::string ids_;
+    std::string buffer_;
+};
+
+TManager Hostile(const std::string& mode, const std::string& option = {})
+{
+    std::vector<std::string> argv { TRIANGLE_HOSTILE_MANAGER, mode };
+    if (!option.empty())
+        argv.push_back(option);
+    return TManager(argv);
+}
+
+bool ProcessGone(pid_t pid) { return pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH); }
+
+// Waits for the registered client's next event, at most `wait`.
+TEvent NextEvent(TSessionClient& client, std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd entry { client.EventDescriptor(), POLLIN, 0 };
+        if (poll(&entry, 1, 50) > 0)
+            if (const TEvent event = client.NextEvent(); event != TEvent::None)
+                return event;
+    }
+    return TEvent::None;
+}
+
+// Ports on this host that nothing listens on: bound, then let go.
+std::string StaleTcpIds(int count)
+{
+    std::string ids;
+    for (int i = 0; i < count; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        close(fd);
+        ids += (ids.empty() ? "" : ",") + std::string("tcp/127.0.0.1:")
+            + std::to_string(ntohs(address.sin_port));
+    }
+    return ids;
+}
+
+const std::string Program = "/usr/bin/triangle";
+
+// What a manager that babbles leads to depends on where libICE's read ends:
+// it waits for more, or crashes, or rejects the message.
+struct THostileCase {
+    const char* Name;
+    const char* Mode;
+    const char* Option;
+    std::vector<TOutcome> Expected;
+};
+
+const std::vector<TOutcome> Babble { TOutcome::Silent, TOutcome::Unreadable, TOutcome::Refused };
+
+class HostileManagers : public testing::TestWithParam<THostileCase> { };
+
+TEST_P(HostileManagers, TheWaitEndsAndTheClientProcessGoes)
+{
+    const THostileCase& c = GetParam();
+    TManager manager = Hostile(c.Mode, c.Option);
+    TSessionClient client(manager.Ids(), Program, 1s);
+    const pid_t process = client.ClientProcess();
+    EXPECT_GT(process, 0);
+    const TOutcome outcome = client.Settle();
+    EXPECT_NE(std::find(c.Expected.begin(), c.Expected.end(), outcome), c.Expected.end())
+        << "outcome " << static_cast<int>(outcome) << ": " << client.Trouble();
+    EXPECT_FALSE(client.Trouble().empty());
+    EXPECT_TRUE(ProcessGone(process));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, HostileManagers,
+    testing::Values(THostileCase { "byte_order_then_stall", "stall", "", { TOutcome::Silent } },
+        // libICE may crash on this one, in the client's process.
+        THostileCase { "byte_order_then_ff", "garbage", "", Babble },
+        THostileCase { "random_bytes", "random", "", Babble },
+        THostileCase { "endless_data", "endless", "", Babble },
+        THostileCase { "one_byte_every_3_s", "trickle", "", { TOutcome::Silent } },
+        THostileCase { "one_byte", "one-byte", "", { TOutcome::Silent } },
+        THostileCase { "hangs_up", "hang-up", "", Babble },
+        THostileCase { "says_nothing", "silent", "", { TOutcome::Silent } },
+        THostileCase { "relative_name_stalls", "stall", "--relative", { TOutcome::Silent } },
+        THostileCase { "relative_name_says_nothing", "silent", "--relative", { TOutcome::Silent } },
+        THostileCase { "tcp_stalls", "stall", "--tcp", { TOutcome::Silent } },
+        THostileCase { "tcp_backlog_full", "backlog", "", { TOutcome::Unreachable } }),
+    [](const testing::TestParamInfo<THostileCase>& kind) { return std::string(kind.param.Name); });
+
+TEST(SessionClient, StaleTcpEntriesCostTheWaitAndNoMore)
+{
+    for (const int count : { 1, 3, 500 }) {
+        TSessionClient client(StaleTcpIds(count), Program, 1s);
+        EXPECT_EQ(client.Settle(), TOutcome::Unreachable) << count << " entries";
+        EXPECT_TRUE(ProcessGone(client.ClientProcess()));
+    }
+}
+
+TEST(SessionClient, AddressesLibIceRejectsAreRefusedOrUnreachable)
+{
+    for (const char* ids : { "garbage", "unknown/host:1",
+             "local/host:", "tcp/:", "local/host:/tmp/triangle-nobody-listens-here" }) {
+        TSessionClient client(ids, Program, 1s);
+        const TOutcome outcome = client.Settle();
+        EXPECT_TRUE(outcome == TOutcome::Refused || outcome == TOutcome::Unreachable) << ids;
+    }
+}
+
+// libICE reads the authority file with blocking reads: a FIFO nobody writes,
+// a device without end.
+TEST(SessionClient, AnAuthorityFileThatNeverEndsCostsTheWait)
+{
+    const std::string fifo = "/tmp/triangle-ice-authority-" + std::to_string(getpid());
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const char* before = std::getenv("ICEAUTHORITY");
+    const std::string kept = before ? before : "";
+    for (const std::string& authority : { fifo, std::string("/dev/zero") }) {
+        TManager manager({ TRIANGLE_XSMP_MANAGER });
+        setenv("ICEAUTHORITY", authority.c_str(), 1);
+        TSessionClient client(manager.Ids(), Program, 1s);
+        EXPECT_NE(client.Settle(), TOutcome::Registered) << authority;
+        EXPECT_TRUE(ProcessGone(client.ClientProcess()));
+    }
+    if (before)
+        setenv("ICEAUTHORITY", kept.c_str(), 1);
+    else
+        unsetenv("ICEAUTHORITY");
+    unlink(fifo.c_str());
+}
+
+TEST(SessionClient, ARealManagerRegistersItAndALogoffEndsWithDie)
+{
+    TManager manager({ TRIANGLE_XSMP_MANAGER });
+    TSessionClient client(manager.Ids(), Program, 1s);
+    ASSERT_EQ(client.Settle(), TOutcome::Registered);
+    EXPECT_TRUE(client.Trouble().empty());
+    // The first look, then the client's own connection.
+    manager.Expect({ "dropped", "registered" });
+    manager.Say("logoff");
+    manager.Expect({ "save-yourself", "saved", "die" });
+    EXPECT_EQ(NextEvent(client, 5s), TEvent::Die);
+    manager.Expect({ "closed" });
+}
+
+// Whether the host of a tcp address has an address of its family here: the
+// host's own name need not have one in a bare root or without IPv6.
+bool Resolves(const std::string& id)
+{
+    const bool inet = id.starts_with("inet/");
+    const bool inet6 = id.starts_with("inet6/");
+    if (!inet && !inet6)
+        return true;
+    const std::string host = id.substr(id.find('/') + 1, id.rfind(':') - id.find('/') - 1);
+    addrinfo hints {};
+    hints.ai_family = inet ? AF_INET : AF_INET6;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
+        return false;
+    freeaddrinfo(found);
+    return true;
+}
+
+// Each address a real manager lists (an abstract socket, a socket file, tcp
+// over IPv6 and IPv4 where the host's name has such an address), and its socket named without a
+// path, as libICE reads it: the client registers through every one.
+TEST(SessionClient, EveryFormOfARealManagersAddressRegisters)
+{
+    TManager manager({ TRIANGLE_XSMP_MANAGER });
+    std::vector<std::string> ids;
+    for (std::size_t start = 0; start <= manager.Ids().size();) {
+        const auto comma = std::min(manager.Ids().find(',', start), manager.Ids().size());
+        if (const std::string id = manager.Ids().substr(start, comma - start); Resolves(id))
+            ids.push_back(id);
+        start = comma + 1;
+    }
+    ASSERT_GE(ids.size(), 2u) << manager.Ids();
+    for (const std::string& id : ids)
+        if (const auto at = id.find(":/tmp/.ICE-unix/"); at != std::string::npos)
+            ids.push_back(id.substr(0, at + 1) + id.substr(at + 16));
+    for (const std::string& id : ids) {
+        {
+            TSessionClient client(id, Program, 1s);
+            ASSERT_EQ(client.Settle(), TOutcome::Registered) << id << ": " << client.Trouble();
+            manager.Expect({ "dropped", "registered" });
+        }
+        manager.Expect({ "closed" });
+    }
+}
+
+// The program may be slow to come to asking, past the wait: a registration
+// that came in time still counts.
+TEST(SessionClient, ARegistrationThatCameWhileTheProgramWasBusyCounts)
+{
+    TManager manager({ TRIANGLE_XSMP_MANAGER });
+    TSessionClient client(manager.Ids(), Program, 1s);
+    manager.Expect({ "dropped", "registered" });
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(client.Settle(), TOutcome::Registered) << client.Trouble();
+}
+
+TEST(SessionClient, ACancelledShutdownKeepsTheProgramInTheSession)
+{
+    TManager manager({ TRIANGLE_XSMP_MANAGER });
+    TSessionClient client(manager.Ids(), Program, 1s);
+    ASSERT_EQ(client.Settle(), TOutcome::Registered);
+    manager.Expect({ "dropped", "registered" });
+    manager.Say("cancel");
+    manager.Expect({ "save-yourself", "saved", "cancelled" });
+    EXPECT_EQ(NextEvent(client, 500ms), TEvent::None);
+    EXPECT_FALSE(ProcessGone(client.ClientProcess()));
+    // Still a member: the next logoff goes through.
+    manager.Say("logoff");
+    manager.Expect({ "save-yourself", "saved", "die" });
+    EXPECT_EQ(NextEvent(client, 5s), TEvent::Die);
+}
+
+TEST(SessionClient, AManagerThatNeverRegistersCostsTheWait)
+{
+    TManager manager({ TRIANGLE_XSMP_MANAGER, "--never-register" });
+    TSessionClient client(manager.Ids(), Program, 1s);
+    EXPECT_EQ(client.Settle(), TOutcome::Silent);
+    EXPECT_TRUE(ProcessGone(client.ClientProcess()));
+    manager.Expect({ "dropped", "ignored" });
+}
+
+TEST(SessionClient, AManagerThatCrashesAfterTheRegistrationCostsTheSessionOnly)
+{
+    for (const int signal : { SIGKILL, SIGSEGV }) {
+        TManager manager({ TRIANGLE_XSMP_MANAGER });
+        TSessionClient client(manager.Ids(), Program, 1s);
+        ASSERT_EQ(client.Settle(), TOutcome::Registered);
+        manager.Expect({ "dropped", "registered" });
+        manager.Kill(signal);
+        EXPECT_EQ(NextEvent(client, 5s), TEvent::Lost);
+        EXPECT_TRUE(ProcessGone(client.ClientProcess()));
+    }
+}
+
+TEST(SessionClient, TheProgramEndingEndsTheClientAndLeavesTheSession)
+{
+    TManager manager({ TRIANGLE_XSMP_MANAGER });
+    pid_t process = -1;
+    {
+        TSessionClient client(manager.Ids(), Program, 1s);
+        ASSERT_EQ(client.Settle(), TOutcome::Registered);
+        process = client.ClientProcess();
+        manager.Expect({ "dropped", "registered" });
+    }
+    EXPECT_TRUE(ProcessGone(process));
+    manager.Expect({ "closed" });
+}
+
+} // namespace
