@@ -1,6 +1,5 @@
 #include "client_area.h"
 
-#include "client_area_owner.h"
 #include "end_of_event.h"
 
 #include <QBackingStore>
@@ -12,9 +11,8 @@
 #include <algorithm>
 #include <utility>
 
-TClientArea::TClientArea(TClientAreaOwner& owner, QWidget* parent)
+TClientArea::TClientArea(QWidget* parent)
     : QAbstractScrollArea(parent)
-    , owner_(owner)
 {
     setFrameShape(QFrame::NoFrame);
     // The first control in the tab order takes the focus, never the area itself.
@@ -169,8 +167,8 @@ void TClientArea::Paint(const QRegion& region)
     const QRegion repaint = region - replay;
     invalid_ -= region;
     QPainter painter(viewport());
-    if (!repaint.isEmpty())
-        owner_.PaintClientArea(painter, repaint, ScrollOffset());
+    if (!repaint.isEmpty() && OnPaintArea)
+        OnPaintArea(painter, repaint, ScrollOffset());
     if (!replay.isEmpty()) {
         painter.setClipRegion(replay);
         for (const TDrawing& drawing : immediate_)
@@ -192,7 +190,8 @@ void TClientArea::ViewportResized()
     const QRect after(QPoint(), size);
     invalid_ = (invalid_ & after) + (QRegion(after) - before);
     viewport()->update(invalid_);
-    owner_.ClientAreaResized();
+    if (OnResized)
+        OnResized();
 }
 
 bool TClientArea::event(QEvent* event)
@@ -231,6 +230,7 @@ void TClientArea::UpdateScrollBars()
 
 void TClientArea::scrollContentsBy(int, int)
 {
-    owner_.ClientAreaScrolled();
+    if (OnScrolled)
+        OnScrolled();
     Invalidate(QRect(QPoint(), size_));
 }

@@ -31,7 +31,7 @@ TControl::TControl(TComponent* owner)
     site_.ControlMade(*this);
 }
 
-TControl::~TControl() { site_.ComponentGone(*this); }
+TControl::~TControl() { site_.ControlGone(*this); }
 
 void TControl::SetBounds(const TRect& bounds)
 {

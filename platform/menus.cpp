@@ -171,7 +171,7 @@ TMainMenu::TMainMenu(TComponent* owner)
 
 TMainMenu::~TMainMenu()
 {
-    site_.ComponentGone(*this);
+    site_.MenuGone(*this);
     delete bar_->bar.data();
 }
 
