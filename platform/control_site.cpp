@@ -30,7 +30,7 @@ int TControlSite::Scaled(int designPixels) const
         (scaled + (scaled >= 0 ? designDpi_ / 2 : -designDpi_ / 2)) / designDpi_);
 }
 
-void TControlSite::SetDesignDpi(int dpi) { designDpi_ = std::max(1, dpi); }
+void TControlSite::SetDesignDensity(int dpi) { designDpi_ = std::max(1, dpi); }
 
 void TControlSite::InvalidateArea(const TRect& area) { clientArea_.Invalidate(QtRect(area)); }
 

@@ -37,7 +37,7 @@ public:
     // A length of the design in pixels of this screen.
     int Scaled(int designPixels) const;
     // The density the design was made for, in dots per inch.
-    void SetDesignDpi(int dpi);
+    void SetDesignDensity(int dpi);
 
     // Marks a rectangle of the client area, after scrolling, for repainting.
     void InvalidateArea(const TRect& area);

@@ -240,7 +240,7 @@ void TForm::SetCaption(const std::string& caption)
 
 void TForm::SetDesignDpi(int dpi)
 {
-    site_.SetDesignDpi(dpi);
+    site_.SetDesignDensity(dpi);
     SetFontPixelSize(*window_, site_.Scaled(designFontHeight_));
 }
 
