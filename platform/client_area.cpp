@@ -26,7 +26,7 @@ TClientArea::TClientArea(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-void TClientArea::Invalidate(const QRegion& area)
+void TClientArea::InvalidateRegion(const QRegion& area)
 {
     const QRegion clipped = area & QRect(QPoint(), size_);
     if (clipped.isEmpty())
@@ -35,7 +35,7 @@ void TClientArea::Invalidate(const QRegion& area)
     viewport()->update(clipped);
 }
 
-void TClientArea::InvalidateAll() { Invalidate(viewport()->rect()); }
+void TClientArea::InvalidateAll() { InvalidateRegion(viewport()->rect()); }
 
 void TClientArea::SetContentExtent(QSize extent)
 {
@@ -232,5 +232,5 @@ void TClientArea::scrollContentsBy(int, int)
 {
     if (OnScrolled)
         OnScrolled();
-    Invalidate(QRect(QPoint(), size_));
+    InvalidateRegion(QRect(QPoint(), size_));
 }

@@ -32,7 +32,7 @@ public:
     std::function<void()> OnScrolled;
 
     // Marks `area`, in the client area's pixels after scrolling, for repainting.
-    void Invalidate(const QRegion& area);
+    void InvalidateRegion(const QRegion& area);
     void InvalidateAll();
     // The extent of the controls; smaller client areas scroll.
     void SetContentExtent(QSize extent);

@@ -2,6 +2,7 @@
 
 #include "client_area.h"
 #include "component.h"
+#include "platform_error.h"
 #include "qt_graphics.h"
 
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 TControlSite::TControlSite(QWidget& top, TClientArea& clientArea)
     : top_(top)
@@ -16,6 +18,14 @@ TControlSite::TControlSite(QWidget& top, TClientArea& clientArea)
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         screenDpi_ = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
+}
+
+TControlSite& TControlSite::Of(const TComponent* owner, const char* kind)
+{
+    TControlSite* site = owner ? owner->ChildSite() : nullptr;
+    if (!site)
+        throw EPlatformError("A " + std::string(kind) + " must be owned by a form");
+    return *site;
 }
 
 QWidget* TControlSite::ClientWidget() const { return clientArea_.viewport(); }
@@ -32,7 +42,7 @@ int TControlSite::Scaled(int designPixels) const
 
 void TControlSite::SetDesignDensity(int dpi) { designDpi_ = std::max(1, dpi); }
 
-void TControlSite::InvalidateArea(const TRect& area) { clientArea_.Invalidate(QtRect(area)); }
+void TControlSite::InvalidateArea(const TRect& area) { clientArea_.InvalidateRegion(QtRect(area)); }
 
 TRect TControlSite::InClientArea(const TRect& bounds) const
 {

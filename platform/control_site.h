@@ -26,6 +26,10 @@ public:
     TControlSite(const TControlSite&) = delete;
     TControlSite& operator=(const TControlSite&) = delete;
 
+    // The site that `owner` gives what it owns, for a `kind` of component to
+    // stand on. Throws EPlatformError when it gives none: the owner is no form.
+    static TControlSite& Of(const TComponent* owner, const char* kind);
+
     // The top-level window: the parent of the menu bar and the menus' actions.
     QWidget* TopWidget() const { return &top_; }
     // The client area: the parent of the controls' own windows.

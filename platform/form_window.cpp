@@ -37,7 +37,8 @@ bool TFormWindow::eventFilter(QObject* watched, QEvent* event)
         if (exposed.isEmpty())
             client_->InvalidateAll();
         else
-            client_->Invalidate(exposed.translated(-client_->viewport()->mapTo(this, QPoint())));
+            client_->InvalidateRegion(
+                exposed.translated(-client_->viewport()->mapTo(this, QPoint())));
     }
     return QMainWindow::eventFilter(watched, event);
 }
