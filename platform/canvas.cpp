@@ -1,21 +1,26 @@
 #include "canvas.h"
 
+#include "client_area.h"
+#include "device_context.h"
+#include "fault_injection.h"
+#include "platform_error.h"
 #include "qt_graphics.h"
 
-#include <QPainter>
 #include <QPolygon>
 
-void PaintPolygon(QPainter& painter, const QPolygon& points, const QPen& pen, const QBrush& brush)
+TDeviceContext& TCanvas::DeviceContext()
 {
-    painter.setPen(pen);
-    painter.setBrush(brush);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawPolygon(points);
+    if (paintContext_)
+        return *paintContext_;
+    if (TFaultInjection::DeviceContextFails
+        || !clientArea_.window()->testAttribute(Qt::WA_WState_Created))
+        throw EPlatformError("Error creating window device context");
+    return clientArea_.ImmediateContext();
 }
 
 void TCanvas::Polygon(std::span<const TPoint> points)
 {
-    TDeviceContext& context = source_.DeviceContext();
+    TDeviceContext& context = DeviceContext();
     QPolygon polygon;
     polygon.reserve(static_cast<qsizetype>(points.size()));
     for (const TPoint& point : points)

@@ -3,11 +3,11 @@
 // TCanvas: drawing on a form's client area with a pen and a brush.
 //
 // Maps onto Qt: each drawing becomes a polygon with a QPen and a QBrush,
-// antialiasing off, handed to the device context that the form gives. Inside
-// a paint that context is the paint's own, clipped to the area being repainted
-// less the labels. Outside a paint it covers the client area less the child
-// controls and is given back once the current event has been handled; what
-// was drawn on it shows on the screen then.
+// antialiasing off, handed to a device context (device_context.h). Inside a
+// paint that context is the paint's own, clipped to the area being repainted
+// less the labels. Outside a paint it is the client area's, which covers the
+// client area less the child controls and is given back once the current
+// event has been handled; what was drawn on it shows on the screen then.
 // Leaves out: text, lines, ellipses, pixels, dashed pens, pen modes other
 // than copying onto the surface.
 
@@ -15,38 +15,15 @@
 
 #include <span>
 
-class QBrush;
-class QPainter;
-class QPen;
-class QPolygon;
-
-// Where a canvas draws.
-class TDeviceContext {
-public:
-    // A closed outline through the points with the pen, its inside filled with
-    // the brush.
-    virtual void Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush) = 0;
-
-protected:
-    ~TDeviceContext() = default;
-};
-
-// Whatever can hand a canvas a device context: the form.
-class TDeviceContextSource {
-public:
-    // Throws "Error creating window device context" when none can be had.
-    virtual TDeviceContext& DeviceContext() = 0;
-    virtual ~TDeviceContextSource() = default;
-};
-
-// The one way a polygon is put into pixels, in a paint or when a drawing made
-// outside one is shown.
-void PaintPolygon(QPainter& painter, const QPolygon& points, const QPen& pen, const QBrush& brush);
+class TClientArea;
+class TDeviceContext;
 
 class TCanvas {
 public:
-    explicit TCanvas(TDeviceContextSource& source)
-        : source_(source)
+    // A canvas on `clientArea`, which gives the device context for drawing
+    // outside a paint.
+    explicit TCanvas(TClientArea& clientArea)
+        : clientArea_(clientArea)
     {
     }
 
@@ -57,6 +34,14 @@ public:
     // with the brush.
     void Polygon(std::span<const TPoint> points);
 
+    // While a paint's handler runs, the canvas draws on that paint's device
+    // context; null once it has returned. The form sets it.
+    void SetPaintContext(TDeviceContext* context) { paintContext_ = context; }
+
 private:
-    TDeviceContextSource& source_;
+    // Throws "Error creating window device context" when none can be had.
+    TDeviceContext& DeviceContext();
+
+    TClientArea& clientArea_;
+    TDeviceContext* paintContext_ = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "client_area.h"
 
-#include "client_area_owner.h"
 #include "end_of_event.h"
 
 #include <QBackingStore>
@@ -12,9 +11,8 @@
 #include <algorithm>
 #include <utility>
 
-TClientArea::TClientArea(TClientAreaOwner& owner, QWidget* parent)
+TClientArea::TClientArea(QWidget* parent)
     : QAbstractScrollArea(parent)
-    , owner_(owner)
 {
     setFrameShape(QFrame::NoFrame);
     // The first control in the tab order takes the focus, never the area itself.
@@ -28,7 +26,7 @@ TClientArea::TClientArea(TClientAreaOwner& owner, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-void TClientArea::Invalidate(const QRegion& area)
+void TClientArea::InvalidateRegion(const QRegion& area)
 {
     const QRegion clipped = area & QRect(QPoint(), size_);
     if (clipped.isEmpty())
@@ -37,7 +35,7 @@ void TClientArea::Invalidate(const QRegion& area)
     viewport()->update(clipped);
 }
 
-void TClientArea::InvalidateAll() { Invalidate(viewport()->rect()); }
+void TClientArea::InvalidateAll() { InvalidateRegion(viewport()->rect()); }
 
 void TClientArea::SetContentExtent(QSize extent)
 {
@@ -189,8 +187,8 @@ void TClientArea::Paint(const QRegion& region)
     const QRegion repaint = region - replay;
     invalid_ -= region;
     QPainter painter(viewport());
-    if (!repaint.isEmpty())
-        owner_.PaintClientArea(painter, repaint, ScrollOffset());
+    if (!repaint.isEmpty() && OnPaintArea)
+        OnPaintArea(painter, repaint, ScrollOffset());
     if (!replay.isEmpty()) {
         painter.setClipRegion(replay);
         if (!replayBase_.isNull()) {
@@ -216,7 +214,8 @@ void TClientArea::ViewportResized()
     const QRect after(QPoint(), size);
     invalid_ = (invalid_ & after) + (QRegion(after) - before);
     viewport()->update(invalid_);
-    owner_.ClientAreaResized();
+    if (OnResized)
+        OnResized();
 }
 
 bool TClientArea::event(QEvent* event)
@@ -255,6 +254,7 @@ void TClientArea::UpdateScrollBars()
 
 void TClientArea::scrollContentsBy(int, int)
 {
-    owner_.ClientAreaScrolled();
-    Invalidate(QRect(QPoint(), size_));
+    if (OnScrolled)
+        OnScrolled();
+    InvalidateRegion(QRect(QPoint(), size_));
 }

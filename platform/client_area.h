@@ -3,10 +3,11 @@
 // The client area of a form, its Qt side: it paints straight into the
 // window's backing store, which keeps what was shown until it is painted again.
 // It knows the part that is invalid, and has scroll bars that appear when the
-// controls do not fit. Private to the layer; it knows its form only as a
-// TClientAreaOwner.
+// controls do not fit. Private to the layer. It calls nothing above it: what
+// its form does on its paints, resizes and scrolls, the form installs as its
+// events.
 
-#include "canvas.h"
+#include "device_context.h"
 
 #include <QAbstractScrollArea>
 #include <QBrush>
@@ -14,16 +15,24 @@
 #include <QPen>
 #include <QPolygon>
 #include <QRegion>
+#include <functional>
 #include <vector>
-
-class TClientAreaOwner;
 
 class TClientArea : public QAbstractScrollArea, private TDeviceContext {
 public:
-    TClientArea(TClientAreaOwner& owner, QWidget* parent);
+    explicit TClientArea(QWidget* parent);
+
+    // Repaints `area` of the client area whole, with the painter clipped to
+    // it: the window colour, the form's own drawing, the labels. The point is
+    // how far the controls have scrolled.
+    std::function<void(QPainter&, const QRegion&, QPoint)> OnPaintArea;
+    // The client area has a new size.
+    std::function<void()> OnResized;
+    // The client area has scrolled: the controls' windows move with it.
+    std::function<void()> OnScrolled;
 
     // Marks `area`, in the client area's pixels after scrolling, for repainting.
-    void Invalidate(const QRegion& area);
+    void InvalidateRegion(const QRegion& area);
     void InvalidateAll();
     // The extent of the controls; smaller client areas scroll.
     void SetContentExtent(QSize extent);
@@ -69,7 +78,6 @@ private:
     // area; null where the store is not an image.
     QImage HeldPixels(const QRect& area) const;
 
-    TClientAreaOwner& owner_;
     QSize size_;
     QRegion invalid_;
     QSize extent_;

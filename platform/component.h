@@ -34,9 +34,12 @@ public:
 
     // The window that the components this one owns stand on: a form's; none
     // for the others.
-    virtual TControlSite* ChildSite() { return nullptr; }
+    TControlSite* ChildSite() const { return childSite_; }
 
 protected:
+    // A form gives the components it owns the window they stand on.
+    void SetChildSite(TControlSite* site) { childSite_ = site; }
+
     // An owned component is going away; the owner forgets it.
     virtual void ComponentRemoved(TComponent& component);
 
@@ -48,4 +51,5 @@ private:
     std::string name_;
     TComponent* owner_;
     std::vector<TComponent*> components_;
+    TControlSite* childSite_ = nullptr;
 };

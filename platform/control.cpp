@@ -1,22 +1,9 @@
 #include "control.h"
 
-#include "platform_error.h"
 #include "property_table.h"
 #include "qt_graphics.h"
 
 #include <QWidget>
-
-namespace {
-
-TControlSite& SiteOf(TComponent* owner)
-{
-    TControlSite* site = owner ? owner->ChildSite() : nullptr;
-    if (!site)
-        throw EPlatformError("A control must be owned by a form");
-    return *site;
-}
-
-} // namespace
 
 void MakeOpaque(QWidget& widget)
 {
@@ -26,12 +13,12 @@ void MakeOpaque(QWidget& widget)
 
 TControl::TControl(TComponent* owner)
     : TComponent(owner)
-    , site_(SiteOf(owner))
+    , site_(TControlSite::Of(owner, "control"))
 {
     site_.ControlMade(*this);
 }
 
-TControl::~TControl() { site_.ComponentGone(*this); }
+TControl::~TControl() { site_.ControlGone(*this); }
 
 void TControl::SetBounds(const TRect& bounds)
 {

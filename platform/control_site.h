@@ -1,42 +1,85 @@
 #pragma once
 
-// TControlSite: what a control asks of the window it stands on. A form is one;
-// its controls and menus know it through this alone, so the form may know its
-// controls without the controls knowing the form.
+// TControlSite: the window that a form's controls and menus stand on, as they
+// see it. The form owns one and sets it up; the controls and menus made on it
+// ask it for their parents, font, colour and scale, tell it when they are made
+// and when they go, and mark their areas for repainting through it. It reaches
+// only the client area below it, so the controls never call the form: the form
+// reads from the site what stands on it.
 
 #include "graphics.h"
+
+#include <vector>
 
 class QFont;
 class QMenuBar;
 class QWidget;
+class TClientArea;
 class TComponent;
 class TControl;
+class TReadable;
 
 class TControlSite {
 public:
+    // A site on `top`, the top-level window, whose client area is `clientArea`.
+    TControlSite(QWidget& top, TClientArea& clientArea);
+    TControlSite(const TControlSite&) = delete;
+    TControlSite& operator=(const TControlSite&) = delete;
+
+    // The site that `owner` gives what it owns, for a `kind` of component to
+    // stand on. Throws EPlatformError when it gives none: the owner is no form.
+    static TControlSite& Of(const TComponent* owner, const char* kind);
+
     // The top-level window: the parent of the menu bar and the menus' actions.
-    virtual QWidget* TopWidget() const = 0;
+    QWidget* TopWidget() const { return &top_; }
     // The client area: the parent of the controls' own windows.
-    virtual QWidget* ClientWidget() const = 0;
+    QWidget* ClientWidget() const;
     // What the controls' text is shown in, and on.
-    virtual const QFont& Font() const = 0;
-    virtual TColor Color() const = 0;
+    const QFont& Font() const;
+    TColor Color() const { return clBtnFace; }
+
     // A length of the design in pixels of this screen.
-    virtual int Scaled(int designPixels) const = 0;
+    int Scaled(int designPixels) const;
+    // The density the design was made for, in dots per inch.
+    void SetDesignDensity(int dpi);
+
     // Marks a rectangle of the client area, after scrolling, for repainting.
-    virtual void InvalidateArea(const TRect& area) = 0;
+    void InvalidateArea(const TRect& area);
     // Where bounds in the client area before scrolling stand now.
-    virtual TRect InClientArea(const TRect& bounds) const = 0;
+    TRect InClientArea(const TRect& bounds) const;
 
     // A control has been made on this window: it stands here from now on, in
     // the order the controls are made.
-    virtual void ControlMade(TControl& control) = 0;
+    void ControlMade(TControl& control);
     // A main menu has been made on this window: `bar` is what it puts on the
     // window when the form takes it as its menu.
-    virtual void MenuMade(const TComponent& menu, QMenuBar& bar) = 0;
+    void MenuMade(const TComponent& menu, QMenuBar& bar);
     // What was made here is going away.
-    virtual void ComponentGone(const TComponent& component) = 0;
+    void ControlGone(const TControl& control);
+    void MenuGone(const TComponent& menu);
 
-protected:
-    ~TControlSite() = default;
+    // The controls, in the order they were made.
+    const std::vector<TControl*>& Controls() const { return controls_; }
+    // The bar of `menu`, a main menu made here; null for anything else.
+    QMenuBar* MenuBarOf(const TReadable& menu) const;
+
+    // The control that last took the focus, as the form saw it; null once it
+    // has gone.
+    TControl* FocusedControl() const { return focused_; }
+    void SetFocusedControl(TControl* control) { focused_ = control; }
+
+private:
+    // The main menus made on the window, each with its bar.
+    struct TMenu {
+        const TComponent* Component;
+        QMenuBar* Bar;
+    };
+
+    QWidget& top_;
+    TClientArea& clientArea_;
+    int designDpi_ = 96;
+    int screenDpi_ = 96;
+    std::vector<TControl*> controls_;
+    std::vector<TMenu> menus_;
+    TControl* focused_ = nullptr;
 };

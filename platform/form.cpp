@@ -3,16 +3,14 @@
 #include "client_area.h"
 #include "control.h"
 #include "desktop/x11_desktop.h"
-#include "fault_injection.h"
+#include "device_context.h"
 #include "form_reader.h"
 #include "form_window.h"
-#include "platform_error.h"
 #include "qt_graphics.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
-#include <QScreen>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -29,34 +27,28 @@ void SetFontPixelSize(QWidget& window, int pixelSize)
     window.setFont(font);
 }
 
-// A paint's device context: drawings go straight onto the painter.
-class TPaintContext final : public TDeviceContext {
-public:
-    explicit TPaintContext(QPainter& painter)
-        : painter_(painter)
-    {
-    }
-    void Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush) override
-    {
-        PaintPolygon(painter_, points, pen, brush);
-    }
-
-private:
-    QPainter& painter_;
-};
-
 } // namespace
 
 TForm::TForm(TComponent* owner)
     : TComponent(owner)
-    // The window knows the form only as its client area's owner.
-    , window_(std::make_unique<TFormWindow>(static_cast<TClientAreaOwner&>(*this)))
-    , canvas_(*this)
+    , window_(std::make_unique<TFormWindow>())
+    , site_(*window_, window_->Client())
+    , canvas_(window_->Client())
 {
+    // The controls and menus that the form owns stand on its site; what they
+    // do there, the form reads from it.
+    SetChildSite(&site_);
+    // The window and its client area call nothing above them: the form
+    // installs what it does on their events.
+    TClientArea& client = window_->Client();
+    client.OnPaintArea = [this](QPainter& painter, const QRegion& area, QPoint scrollOffset) {
+        PaintClientArea(painter, area, scrollOffset);
+    };
+    client.OnResized = [this] { Dispatch(OnResize, this); };
+    window_->OnResized = client.OnResized;
+    client.OnScrolled = [this] { LayOutControls(); };
     QObject::connect(qApp, &QApplication::focusChanged, window_.get(),
         [this](QWidget*, QWidget* now) { FocusMovedTo(now); });
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        screenDpi_ = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
 }
 
 TForm::~TForm()
@@ -70,37 +62,14 @@ int TForm::ClientHeight() const { return window_->Client().viewport()->height();
 std::string TForm::Caption() const { return window_->windowTitle().toStdString(); }
 QImage TForm::Shown() const { return window_->Client().Shown(); }
 QMainWindow* TForm::Window() const { return window_.get(); }
-QWidget* TForm::TopWidget() const { return window_.get(); }
-QWidget* TForm::ClientWidget() const { return window_->Client().viewport(); }
-const QFont& TForm::Font() const { return window_->font(); }
-
-int TForm::Scaled(int designPixels) const
-{
-    // Rounded to nearest, as the desktop scales a design to a denser screen.
-    const long long scaled = static_cast<long long>(designPixels) * screenDpi_;
-    return static_cast<int>(
-        (scaled + (scaled >= 0 ? designDpi_ / 2 : -designDpi_ / 2)) / designDpi_);
-}
 
 void TForm::Invalidate() { window_->Client().InvalidateAll(); }
 
-void TForm::InvalidateArea(const TRect& area) { window_->Client().Invalidate(QtRect(area)); }
-
-TRect TForm::InClientArea(const TRect& bounds) const
-{
-    const QPoint offset = window_->Client().ScrollOffset();
-    return { bounds.Left - offset.x(), bounds.Top - offset.y(), bounds.Width, bounds.Height };
-}
-
 void TForm::LayOutControls()
 {
-    for (TControl* control : controls_)
+    for (TControl* control : site_.Controls())
         control->Place();
 }
-
-void TForm::ClientAreaScrolled() { LayOutControls(); }
-
-void TForm::ClientAreaResized() { Dispatch(OnResize, this); }
 
 void TForm::Show()
 {
@@ -134,15 +103,6 @@ void TForm::Show()
 
 void TForm::Close() { window_->close(); }
 
-TDeviceContext& TForm::DeviceContext()
-{
-    if (paintContext_)
-        return *paintContext_;
-    if (TFaultInjection::DeviceContextFails || !window_->testAttribute(Qt::WA_WState_Created))
-        throw EPlatformError("Error creating window device context");
-    return window_->Client().ImmediateContext();
-}
-
 void TForm::PaintClientArea(QPainter& painter, const QRegion& area, QPoint scrollOffset)
 {
     // The colours of this paint, looked up once.
@@ -157,7 +117,7 @@ void TForm::PaintClientArea(QPainter& painter, const QRegion& area, QPoint scrol
     const QRegion scrolledArea = area.translated(scrollOffset);
     std::vector<const TControl*> labels;
     QRegion labelArea;
-    for (const TControl* control : controls_) {
+    for (const TControl* control : site_.Controls()) {
         if (control->PaintsOnClientArea()) {
             const QRect rect = QtRect(control->BoundsRect());
             labelArea += rect;
@@ -175,9 +135,9 @@ void TForm::PaintClientArea(QPainter& painter, const QRegion& area, QPoint scrol
         painter.save();
         painter.setClipRegion(paintable);
         TPaintContext context(painter);
-        paintContext_ = &context;
+        canvas_.SetPaintContext(&context);
         Dispatch(OnPaint, this);
-        paintContext_ = nullptr;
+        canvas_.SetPaintContext(nullptr);
         painter.restore();
     }
 
@@ -197,17 +157,19 @@ void TForm::FocusMovedTo(QWidget* widget)
         return;
     // Only a change of the focused control counts: menus taking the keyboard
     // for a moment and the window being activated again do not.
-    const auto control = std::find_if(controls_.begin(), controls_.end(),
+    const std::vector<TControl*>& controls = site_.Controls();
+    const auto control = std::find_if(controls.begin(), controls.end(),
         [widget](const TControl* c) { return c->Widget() == widget; });
-    if (control == controls_.end() || *control == activeControl_)
+    if (control == controls.end() || *control == site_.FocusedControl())
         return;
-    activeControl_ = *control;
+    TControl& entered = **control;
+    site_.SetFocusedControl(&entered);
     const bool byMouse = QGuiApplication::mouseButtons() != Qt::NoButton;
     // A control that the keyboard reaches is scrolled into view; one that was
     // clicked shows already, and the click stays where it landed.
     if (!byMouse)
-        window_->Client().ScrollIntoView(QtRect(activeControl_->BoundsRect()));
-    activeControl_->Entered(byMouse);
+        window_->Client().ScrollIntoView(QtRect(entered.BoundsRect()));
+    entered.Entered(byMouse);
 }
 
 void TForm::ReadDescription(std::string_view resourceName, const TPublishedTable& published)
@@ -231,13 +193,13 @@ void TForm::ReadDescriptionText(std::string_view text, const TPublishedTable& pu
 
 void TForm::FinishReading()
 {
-    SetFontPixelSize(*window_, Scaled(designFontHeight_));
-    for (TControl* control : controls_)
+    SetFontPixelSize(*window_, site_.Scaled(designFontHeight_));
+    for (TControl* control : site_.Controls())
         control->FontChanged();
 
     // The tab order, and from it the first control to take the focus.
     std::vector<TControl*> focusable;
-    for (TControl* control : controls_) {
+    for (TControl* control : site_.Controls()) {
         if (control->Widget() && control->TabOrder() >= 0)
             focusable.push_back(control);
     }
@@ -247,7 +209,7 @@ void TForm::FinishReading()
         QWidget::setTabOrder(focusable[i - 1]->Widget(), focusable[i]->Widget());
 
     QRect extent;
-    for (const TControl* control : controls_) {
+    for (const TControl* control : site_.Controls()) {
         const TRect& r = control->BoundsRect();
         extent |= QRect(0, 0, r.Right(), r.Bottom());
     }
@@ -285,8 +247,8 @@ void TForm::SetCaption(const std::string& caption)
 
 void TForm::SetDesignDpi(int dpi)
 {
-    designDpi_ = std::max(1, dpi);
-    SetFontPixelSize(*window_, Scaled(designFontHeight_));
+    site_.SetDesignDensity(dpi);
+    SetFontPixelSize(*window_, site_.Scaled(designFontHeight_));
 }
 
 void TForm::SetFontName(const std::string& name)
@@ -300,7 +262,7 @@ void TForm::SetFontHeight(int height)
 {
     // A negative height is the character height without the leading.
     designFontHeight_ = std::abs(height);
-    SetFontPixelSize(*window_, Scaled(designFontHeight_));
+    SetFontPixelSize(*window_, site_.Scaled(designFontHeight_));
 }
 
 void TForm::SetFontStyle(const std::string& style)
@@ -312,23 +274,10 @@ void TForm::SetFontStyle(const std::string& style)
 
 void TForm::SetMenu(TReadable& component)
 {
-    const auto menu = std::find_if(menus_.begin(), menus_.end(),
-        [&component](const TMenu& m) { return m.Component == &component; });
-    if (menu == menus_.end())
+    QMenuBar* bar = site_.MenuBarOf(component);
+    if (!bar)
         throw EPropertyValueError("'" + component.Name() + "' is not a TMainMenu");
-    window_->setMenuBar(menu->Bar);
-}
-
-void TForm::ControlMade(TControl& control) { controls_.push_back(&control); }
-
-void TForm::MenuMade(const TComponent& menu, QMenuBar& bar) { menus_.push_back({ &menu, &bar }); }
-
-void TForm::ComponentGone(const TComponent& component)
-{
-    std::erase_if(controls_, [&component](const TControl* c) { return c == &component; });
-    std::erase_if(menus_, [&component](const TMenu& m) { return m.Component == &component; });
-    if (activeControl_ == &component)
-        activeControl_ = nullptr;
+    window_->setMenuBar(bar);
 }
 
 bool TForm::AdoptChild(TReadable& child)
@@ -336,11 +285,9 @@ bool TForm::AdoptChild(TReadable& child)
     // Controls and main menus stand on the form from when they are made; a
     // main menu joins the window through the Menu property. Nothing else
     // nests in a form.
-    const auto made = [&child](const TComponent* component) {
-        const TReadable* readable = component;
+    const std::vector<TControl*>& controls = site_.Controls();
+    return std::any_of(controls.begin(), controls.end(), [&child](const TComponent* control) {
+        const TReadable* readable = control;
         return readable == &child;
-    };
-    return std::any_of(controls_.begin(), controls_.end(), made)
-        || std::any_of(
-            menus_.begin(), menus_.end(), [&made](const TMenu& m) { return made(m.Component); });
+    }) || site_.MenuBarOf(child);
 }

@@ -23,7 +23,6 @@
 // Leaves out: borders other than sizeable, MDI, docking, form-level key preview.
 
 #include "canvas.h"
-#include "client_area_owner.h"
 #include "component.h"
 #include "control_site.h"
 #include "graphics.h"
@@ -36,17 +35,16 @@
 
 class QImage;
 class QMainWindow;
-class QMenuBar;
+class QPainter;
+class QPoint;
+class QRegion;
 class QWidget;
 class QFont;
 class TControl;
 class TPublishedTable;
 class TFormWindow;
 
-class TForm : public TComponent,
-              private TDeviceContextSource,
-              private TControlSite,
-              private TClientAreaOwner {
+class TForm : public TComponent {
 public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
@@ -54,7 +52,7 @@ public:
     TCanvas& Canvas() { return canvas_; }
     int ClientWidth() const;
     int ClientHeight() const;
-    TColor Color() const override { return clBtnFace; }
+    TColor Color() const { return site_.Color(); }
     std::string Caption() const;
 
     // Marks the whole client area for repainting, its background to be erased.
@@ -79,11 +77,11 @@ public:
     // The Qt side and the controls, for tests and tools that look at the
     // window from outside.
     QMainWindow* Window() const;
-    QWidget* ClientWidget() const override;
-    const QFont& Font() const override;
-    const std::vector<TControl*>& Controls() const { return controls_; }
+    QWidget* ClientWidget() const { return site_.ClientWidget(); }
+    const QFont& Font() const { return site_.Font(); }
+    const std::vector<TControl*>& Controls() const { return site_.Controls(); }
     // Marks a rectangle of the client area for repainting.
-    void InvalidateArea(const TRect& area) override;
+    void InvalidateArea(const TRect& area) { site_.InvalidateArea(area); }
 
 protected:
     // Builds the window from the description compiled into the program under
@@ -93,20 +91,9 @@ protected:
     void ReadDescriptionText(std::string_view text, const TPublishedTable& published);
 
 private:
-    TDeviceContext& DeviceContext() override;
-    // What the controls stand on, beyond what tests see.
-    TControlSite* ChildSite() override { return this; }
-    QWidget* TopWidget() const override;
-    int Scaled(int designPixels) const override;
-    TRect InClientArea(const TRect& bounds) const override;
-    void ControlMade(TControl& control) override;
-    void MenuMade(const TComponent& menu, QMenuBar& bar) override;
-    void ComponentGone(const TComponent& component) override;
     void LayOutControls();
-    // What the client area asks of its form.
-    void PaintClientArea(QPainter& painter, const QRegion& area, QPoint scrollOffset) override;
-    void ClientAreaResized() override;
-    void ClientAreaScrolled() override;
+    // What the form does on its client area's events.
+    void PaintClientArea(QPainter& painter, const QRegion& area, QPoint scrollOffset);
     void FocusMovedTo(QWidget* widget);
     void FinishReading();
     // What the description sets, beyond the plain fields.
@@ -118,20 +105,10 @@ private:
     void SetMenu(TReadable& component);
 
     std::unique_ptr<TFormWindow> window_;
+    // What the controls and menus stand on, and what stands there.
+    TControlSite site_;
     TCanvas canvas_;
-    std::vector<TControl*> controls_;
-    // The main menus made on the window, each with its bar.
-    struct TMenu {
-        const TComponent* Component;
-        QMenuBar* Bar;
-    };
-    std::vector<TMenu> menus_;
-    TControl* activeControl_ = nullptr;
-    int designDpi_ = 96;
-    int screenDpi_ = 96;
     // The outer frame's place and size in the design.
     TRect designFrame_;
     int designFontHeight_ = 13;
-    // The paint's device context while OnPaint runs.
-    TDeviceContext* paintContext_ = nullptr;
 };

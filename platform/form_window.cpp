@@ -1,16 +1,14 @@
 #include "form_window.h"
 
 #include "client_area.h"
-#include "client_area_owner.h"
 #include "desktop/x11_desktop.h"
 
 #include <QEvent>
 #include <QExposeEvent>
 #include <QWindow>
 
-TFormWindow::TFormWindow(TClientAreaOwner& owner)
-    : owner_(owner)
-    , client_(new TClientArea(owner, this))
+TFormWindow::TFormWindow()
+    : client_(new TClientArea(this))
 {
     setCentralWidget(client_);
     CloseWhenDestroyedElsewhere(*this);
@@ -39,7 +37,8 @@ bool TFormWindow::eventFilter(QObject* watched, QEvent* event)
         if (exposed.isEmpty())
             client_->InvalidateAll();
         else
-            client_->Invalidate(exposed.translated(-client_->viewport()->mapTo(this, QPoint())));
+            client_->InvalidateRegion(
+                exposed.translated(-client_->viewport()->mapTo(this, QPoint())));
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -48,6 +47,6 @@ void TFormWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     // Minimising and restoring count as changes of size.
-    if (event->type() == QEvent::WindowStateChange)
-        owner_.ClientAreaResized();
+    if (event->type() == QEvent::WindowStateChange && OnResized)
+        OnResized();
 }

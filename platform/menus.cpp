@@ -2,7 +2,6 @@
 
 #include "control_site.h"
 #include "menu_item_accessibility.h"
-#include "platform_error.h"
 #include "property_table.h"
 
 #include <QAction>
@@ -67,14 +66,6 @@ void TakeMenuFont(QWidget& menu, const char* className)
     menu.setFont(font);
 }
 
-TControlSite& SiteOf(TComponent* owner)
-{
-    TControlSite* site = owner ? owner->ChildSite() : nullptr;
-    if (!site)
-        throw EPlatformError("A menu must be owned by a form");
-    return *site;
-}
-
 } // namespace
 
 std::optional<QKeySequence> KeySequenceOf(TShortCut shortCut)
@@ -97,7 +88,7 @@ std::optional<QKeySequence> KeySequenceOf(TShortCut shortCut)
 
 TMenuItem::TMenuItem(TComponent* owner)
     : TComponent(owner)
-    , action_(new QAction(SiteOf(owner).TopWidget()))
+    , action_(new QAction(TControlSite::Of(owner, "menu").TopWidget()))
 {
     QObject::connect(action_, &QAction::triggered, [this] { Dispatch(OnClick, this); });
 }
@@ -164,7 +155,7 @@ struct TMainMenu::TBar {
 
 TMainMenu::TMainMenu(TComponent* owner)
     : TComponent(owner)
-    , site_(SiteOf(owner))
+    , site_(TControlSite::Of(owner, "menu"))
     , bar_(std::make_unique<TBar>())
 {
     bar_->bar = new QMenuBar(site_.TopWidget());
@@ -174,7 +165,7 @@ TMainMenu::TMainMenu(TComponent* owner)
 
 TMainMenu::~TMainMenu()
 {
-    site_.ComponentGone(*this);
+    site_.MenuGone(*this);
     delete bar_->bar.data();
 }
 

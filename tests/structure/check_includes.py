@@ -8,8 +8,10 @@ the unit platform/form). The rules:
 - description/ includes nothing of the project's other folders, and no Qt;
 - platform/ includes neither ui/ nor evaluation/;
 - platform/desktop/, the desktop wing, includes nothing of the layer outside it;
-- the client area and the form's window know their form only as the client area's
-  owner: they include no form and no control;
+- what stands below the form and its controls includes none of them: the client area
+  and the form's window include no form, no component, control, menu or control site;
+  the control site, the canvas and the device contexts no form, control or menu (what
+  the form does on their events it installs from above);
 - the layer's bottom: platform/notify_event includes only the error sink and the end of
   the event, and those two include nothing else of the layer;
 - tests/oracle includes nothing of the project's folders and no Qt: the tests' second
@@ -28,10 +30,17 @@ from pathlib import Path
 FOLDERS = ("common", "evaluation", "description", "platform", "ui")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.MULTILINE)
 DESKTOP = "platform/desktop/"
-# What knows the form only through its owner interface, and what it must not include.
-OWNED_BY_INTERFACE = ("platform/client_area", "platform/form_window")
-CONCRETE_OWNERS = ("platform/form", "platform/control", "platform/label", "platform/edit",
-                   "platform/button", "platform/menus", "platform/component")
+# What stands below the form and its controls, and what of them each must not include.
+FORM_AND_CONTROLS = ("platform/form", "platform/control", "platform/label", "platform/edit",
+                     "platform/button", "platform/menus", "platform/accessibility")
+BELOW_THE_FORM = {
+    "platform/client_area": FORM_AND_CONTROLS + ("platform/component", "platform/control_site"),
+    "platform/form_window": FORM_AND_CONTROLS + ("platform/component", "platform/control_site"),
+    "platform/control_site": FORM_AND_CONTROLS,
+    "platform/canvas": FORM_AND_CONTROLS + ("platform/control_site",),
+    "platform/device_context": FORM_AND_CONTROLS + ("platform/control_site",
+                                                    "platform/client_area", "platform/canvas"),
+}
 # The bottom of the layer: what each of its units may include of the layer.
 BOTTOM = {
     "platform/notify_event": {"platform/end_of_event", "platform/error_sink"},
@@ -144,8 +153,9 @@ def main(argv):
             if unit.startswith(DESKTOP) and folder(target) == "platform" \
                     and not target.startswith(DESKTOP):
                 problems.append(f"{unit} includes {target}: the desktop wing knows no window")
-            if unit in OWNED_BY_INTERFACE and target in CONCRETE_OWNERS:
-                problems.append(f"{unit} includes {target}: it knows its form as an owner only")
+            if target in BELOW_THE_FORM.get(unit, ()):
+                problems.append(f"{unit} includes {target}: it stands below the form and "
+                                "its controls")
         if unit in BOTTOM:
             extra = sorted(t for t in targets if t not in BOTTOM[unit])
             if extra:
