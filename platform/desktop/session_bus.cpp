@@ -410,7 +410,7 @@ public:
     }
 
 private:
-    std::size_t BodyStart() const { return (16 + WordAt(12) + 7) / 8 * 8; }
+    std::size_t BodyStart() const { return (std::size_t { 16 } + WordAt(12) + 7) / 8 * 8; }
 
     std::string bytes_;
     bool big_;

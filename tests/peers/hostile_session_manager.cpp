@@ -119,7 +119,8 @@ int main(int argc, char** argv)
         getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
         for (int i = 0; i < 4; ++i) {
             const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            // Non-blocking: the connection stays in the backlog, in progress.
+            static_cast<void>(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
             held.push_back(fd);
         }
         usleep(100000);

@@ -48,6 +48,7 @@ public:
             dup2(in[0], STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
             std::vector<char*> args;
+            args.reserve(argv.size() + 1);
             for (auto& arg : argv)
                 args.push_back(arg.data());
             args.push_back(nullptr);
@@ -159,7 +160,7 @@ std::string StaleTcpIds(int count)
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         socklen_t length = sizeof address;
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
         close(fd);
