@@ -64,8 +64,12 @@ fuzz: deps
 
 test: test-unit test-asan check-leaks test-fuzz test-e2e package-check
 
+# Times first (medians of interleaved repetitions), then the instruction counts
+# of the same figures under callgrind, the stable ones; each against its floor.
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@for b in repaint_bench action_bench; do echo "== $$b --instructions"; \
+	$(BUILD)/bench/$$b --instructions; done
 	@scripts/bench-repaint $(BUILD)
 	@scripts/bench-startup $(BUILD)
 
