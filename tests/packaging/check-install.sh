@@ -62,7 +62,7 @@ if [ -f "$desktop" ]; then
 fi
 
 # validate-tree checks the metainfo together with the desktop entry and icons it refers to.
-appstreamcli validate-tree --no-net --explain "$root" || fail "appstreamcli validate-tree rejects the installed tree"
+"$(dirname "$0")/../../scripts/appstream-validate" validate-tree "$root" || fail "appstreamcli validate-tree rejects the installed tree"
 
 man_page=$root/usr/share/man/man1/triangle.1.gz
 if [ -f "$man_page" ]; then

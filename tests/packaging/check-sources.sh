@@ -27,8 +27,9 @@ if [ -n "$out" ]; then
     fail "desktop-file-validate complains about $desktop"
 fi
 
-# appstreamcli exits non-zero on errors and warnings, 0 on infos and pedantic notes.
-if ! appstreamcli validate --no-net --explain "$metainfo"; then
+# appstreamcli exits non-zero on errors and warnings, 0 on infos and pedantic notes
+# (scripts/appstream-validate says which tag it lowers, and why).
+if ! "$(dirname "$0")/../../scripts/appstream-validate" validate "$metainfo"; then
     fail "appstreamcli rejects $metainfo"
 fi
 

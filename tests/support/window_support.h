@@ -89,11 +89,21 @@ inline void Settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-// Makes WINDOW the active window, as the desktop does when the user clicks it, and lets the
-// activation arrive: a window asks for activation, and the platform grants it with an event.
+// Makes WINDOW the active window, as the desktop's window manager does when the user clicks
+// it. The window asks the platform for activation, as a program can; but the offscreen
+// platform has no window manager, and ignores the request when it still counts the window
+// as its focus window while Qt has no active window (after a menu closed, say), or when the
+// window has no area. So the test grants the activation itself, as a window manager would,
+// through the one call that does so at once. Qt 6.5 deprecated it for programs, in favour of
+// the request above; a test standing in for the window manager has no other way, and this
+// is the one place that calls it.
 inline void Activate(QWidget* window)
 {
     window->activateWindow();
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(window);
+    QT_WARNING_POP
     for (int i = 0; i < 100 && QApplication::activeWindow() != window; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -204,10 +214,16 @@ inline QMenu* OpenEditMenu(const TFormTriangle& form, TCopyRoute route)
 // access key R.
 inline void ChooseCopyResult(const TFormTriangle& form, QMenu* menu, TCopyRoute route)
 {
-    if (route == TCopyRoute::MenuByMouse)
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-            menu->actionGeometry(form.Copy1->Action()).center());
-    else
+    if (route == TCopyRoute::MenuByMouse) {
+        // As a hand does, the pointer travels to the item before it clicks: a menu takes a
+        // release as a choice only once the pointer has moved since the menu opened, by more
+        // than the drag distance or in more than six steps. Where the cursor itself never
+        // moves, as on the offscreen platform, only the steps count (Qt 6.8 checks them).
+        const QPoint item = menu->actionGeometry(form.Copy1->Action()).center();
+        for (int step = 8; step >= 0; --step)
+            QTest::mouseMove(menu, item - QPoint(step, 0));
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, item);
+    } else
         QTest::keyClick(menu, Qt::Key_R);
 }
 
