@@ -157,19 +157,16 @@ void TForm::RepaintClientArea(QPainter& painter, const QRegion& area)
         }
     }
 
-    // OnPaint draws on the paint's own device context, under the labels.
-    const QRegion paintable = area - labelArea;
-    if (!paintable.isEmpty() && OnPaint) {
-        painter.save();
-        painter.setClipRegion(paintable);
+    // OnPaint draws on the paint's own device context, under the labels: each
+    // label in the area fills its rectangle after it, so OnPaint needs no clip
+    // of its own (a second clip of a tall region costs a pass over its rows).
+    if (OnPaint && !(area - labelArea).isEmpty()) {
         TPaintContext context(painter);
         paintContext_ = &context;
         Dispatch(OnPaint, this);
         paintContext_ = nullptr;
-        painter.restore();
     }
 
-    painter.setClipRegion(area);
     for (const TControl* label : labels)
         label->Paint(painter);
 }
