@@ -94,6 +94,17 @@ public:
             Opaque(new QLineEdit(this))->setGeometry(72, 32 + 32 * i, 65, 24);
         Opaque(new QPushButton(QStringLiteral("Compute"), this))->setGeometry(176, 32, 75, 25);
         Opaque(new QPushButton(QStringLiteral("Clear"), this))->setGeometry(288, 32, 75, 25);
+        const QFontMetrics metrics(font);
+        const struct {
+            int Left, Top;
+            QString Text;
+        } labels[] = { { 48, 40, QStringLiteral("A") }, { 48, 72, QStringLiteral("B") },
+            { 48, 104, QStringLiteral("C") },
+            { 176, 72, QStringLiteral("Equilateral and Isosceles") } };
+        for (const auto& label : labels)
+            labels_.push_back({ QRect(label.Left, label.Top, metrics.horizontalAdvance(label.Text),
+                                    metrics.height()),
+                label.Text });
     }
 
 private:
@@ -121,21 +132,21 @@ protected:
         painter.setBrush(Qt::white);
         painter.drawPolygon(corners, 3);
 
-        const QFontMetrics metrics(font());
         painter.setPen(palette().color(QPalette::WindowText));
-        const struct {
-            int Left, Top;
-            QString Text;
-        } labels[] = { { 48, 40, QStringLiteral("A") }, { 48, 72, QStringLiteral("B") },
-            { 48, 104, QStringLiteral("C") },
-            { 176, 72, QStringLiteral("Equilateral and Isosceles") } };
-        for (const auto& label : labels) {
-            const QRect rect(
-                label.Left, label.Top, metrics.horizontalAdvance(label.Text), metrics.height());
-            painter.fillRect(rect, face);
-            painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label.Text);
+        for (const TLabel& label : labels_) {
+            painter.fillRect(label.Rect, face);
+            painter.drawText(
+                label.Rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label.Text);
         }
     }
+
+private:
+    // The labels' rectangles, measured once, as the program keeps them.
+    struct TLabel {
+        QRect Rect;
+        QString Text;
+    };
+    std::vector<TLabel> labels_;
 };
 
 std::unique_ptr<TFloorScene> floorScene;
