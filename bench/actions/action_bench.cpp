@@ -95,6 +95,10 @@ struct TFloorWindow {
         font.setPixelSize(13);
         font.setBold(true);
         Window.setFont(font);
+        // As the program's: the menu bar keeps the desktop's menu font.
+        QFont menuFont = QApplication::font("QMenuBar");
+        menuFont.setResolveMask(QFont::AllPropertiesResolved);
+        Window.menuBar()->setFont(menuFont);
         QMenu* edit = Window.menuBar()->addMenu(QStringLiteral("&Edit"));
         Copy = edit->addAction(QStringLiteral("Copy &Result"), QKeySequence(Qt::CTRL | Qt::Key_R));
         QObject::connect(Copy, &QAction::triggered,
