@@ -8,7 +8,7 @@ PROGRAM := $(BUILD)/ui/triangle
 SECONDS ?= 600
 
 .PHONY: all deps build build-asan run demo test test-unit test-asan test-fuzz test-e2e fuzz bench \
-	check-leaks storm package package-check clean
+	check-leaks storm package package-check format check-format lint test-debian13 clean
 
 all: build
 
@@ -62,7 +62,23 @@ test-fuzz: deps
 fuzz: deps
 	@scripts/fuzz $(SECONDS)
 
-test: test-unit test-asan check-leaks test-fuzz test-e2e package-check
+# The code as clang-format has it (.clang-format); `make format` rewrites what is not.
+format: deps
+	@scripts/format
+
+check-format: deps
+	@scripts/format --check
+
+# clang-tidy's checks (.clang-tidy) over the project's own sources, as the release build
+# compiles them.
+lint: build
+	@scripts/lint $(BUILD)
+
+test: check-format lint test-unit test-asan check-leaks test-fuzz test-e2e package-check
+
+# The same `make test` in a fresh Debian 13 root, made with mmdebstrap (scripts/debian13).
+test-debian13:
+	@scripts/debian13 test
 
 # Times first (medians of interleaved repetitions), then the instruction counts
 # of the same figures under callgrind, the stable ones; each against its floor.

@@ -24,227 +24,180 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsWordChar(char c) { return IsLetter(c) || IsDigit(c); }
 
-enum class TTokenKind {
-    EndOfInput,
-    EndOfLine,
-    At,
-    OpenBrace,
-    CloseBrace,
-    Colon,
-    Identifier,
-    Integer,
-    String,
-    Invalid, // anything else, kept so that the parser can say what it expected instead
-};
-
 struct TToken {
-    TTokenKind Kind = TTokenKind::EndOfInput;
-    std::string Text; // identifier, integer digits, unescaped string, or the invalid bytes
+    enum class TKind {
+        End,
+        EndOfLine,
+        Symbol, // '@', '{', '}' or ':', in Text
+        Word, // an identifier, Dotted if it has '.' in it
+        Integer,
+        String, // Text unescaped
+        Invalid, // anything else, kept so that the parser can say what it expected instead
+    };
+    TKind Kind = TKind::End;
+    std::string Text;
     int Line = 0;
-    bool Dotted = false; // an identifier with '.' in it; allowed only as a property name
+    bool Dotted = false;
+
+    bool Is(char symbol) const { return Kind == TKind::Symbol && Text[0] == symbol; }
+
+    std::string Describe() const
+    {
+        switch (Kind) {
+        case TKind::End:
+            return "end of input";
+        case TKind::EndOfLine:
+            return "end of line";
+        case TKind::String:
+            return "a string";
+        default:
+            break;
+        }
+        const auto byte = static_cast<unsigned char>(Text[0]);
+        if (Text.size() == 1 && (byte < 0x20 || byte >= 0x7F)) {
+            // Control characters and stray UTF-8 bytes would garble the message.
+            constexpr const char* Hex = "0123456789ABCDEF";
+            return std::string("byte 0x") + Hex[byte >> 4] + Hex[byte & 0xF];
+        }
+        return "'" + Text + "'";
+    }
 };
 
-std::string Describe(const TToken& token)
-{
-    switch (token.Kind) {
-    case TTokenKind::EndOfInput:
-        return "end of input";
-    case TTokenKind::EndOfLine:
-        return "end of line";
-    case TTokenKind::At:
-        return "'@'";
-    case TTokenKind::OpenBrace:
-        return "'{'";
-    case TTokenKind::CloseBrace:
-        return "'}'";
-    case TTokenKind::Colon:
-        return "':'";
-    case TTokenKind::String:
-        return "a string";
-    case TTokenKind::Identifier:
-    case TTokenKind::Integer:
-        return "'" + token.Text + "'";
-    case TTokenKind::Invalid:
-        break;
-    }
-    const auto byte = static_cast<unsigned char>(token.Text.front());
-    if (token.Text.size() == 1 && (byte < 0x20 || byte >= 0x7F)) {
-        // Control characters and stray UTF-8 bytes would garble the message.
-        constexpr const char* Hex = "0123456789ABCDEF";
-        return std::string("byte 0x") + Hex[byte >> 4] + Hex[byte & 0xF];
-    }
-    return "'" + token.Text + "'";
-}
+using TKind = TToken::TKind;
 
-// Hands out one token at a time, so that the first error in the file is the one
+// Reads one token at a time, so that the first error in the file is the one
 // reported, whether the lexer or the parser finds it.
 class TLexer {
 public:
     explicit TLexer(std::string_view text)
-        : Text(text)
+        : text_(text)
     {
     }
 
     TToken Next()
     {
-        SkipSpaceAndComment();
+        // A lone '\r' counts as space, which makes CRLF files read like LF ones.
+        while (Peek() == ' ' || Peek() == '\t' || Peek() == '\r')
+            ++pos_;
+        if (Peek() == '#') {
+            while (!AtEnd() && Peek() != '\n')
+                ++pos_;
+        }
         if (AtEnd()) {
             // After a final newline, "the end" is on the last line, not one past it.
-            const bool afterNewline = Pos > 0 && Text[Pos - 1] == '\n';
-            return { TTokenKind::EndOfInput, {}, afterNewline ? Line - 1 : Line };
+            const bool afterNewline = pos_ > 0 && text_[pos_ - 1] == '\n';
+            return { TKind::End, {}, afterNewline ? line_ - 1 : line_ };
         }
-        const char c = Text[Pos];
-        switch (c) {
-        case '\n':
-            ++Pos;
-            return { TTokenKind::EndOfLine, {}, Line++ };
-        case '@':
-            return Single(TTokenKind::At);
-        case '{':
-            return Single(TTokenKind::OpenBrace);
-        case '}':
-            return Single(TTokenKind::CloseBrace);
-        case ':':
-            return Single(TTokenKind::Colon);
-        case '"':
+        const std::size_t start = pos_;
+        const char c = text_[pos_++];
+        if (c == '\n')
+            return { TKind::EndOfLine, {}, line_++ };
+        if (c == '"')
             return ReadString();
-        default:
-            break;
+        if (c == '@' || c == '{' || c == '}' || c == ':')
+            return { TKind::Symbol, std::string(1, c), line_ };
+        if (IsWordChar(c) || (c == '-' && IsDigit(Peek())))
+            return ReadWord(start);
+        // A whole UTF-8 sequence, so that the message shows it intact.
+        if (static_cast<unsigned char>(c) >= 0xC0) {
+            while (!AtEnd() && (static_cast<unsigned char>(Peek()) & 0xC0) == 0x80)
+                ++pos_;
         }
-        if (IsWordChar(c) || (c == '-' && IsDigit(Peek(1))))
-            return ReadWord();
-        return ReadInvalid();
+        return { TKind::Invalid, Since(start), line_ };
     }
 
 private:
-    bool AtEnd() const { return Pos >= Text.size(); }
-    char Peek(std::size_t offset) const
+    bool AtEnd() const { return pos_ >= text_.size(); }
+    // '\0' past the end.
+    char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
+    std::string Since(std::size_t start) const
     {
-        return Pos + offset < Text.size() ? Text[Pos + offset] : '\0';
+        return std::string(text_.substr(start, pos_ - start));
+    }
+    void SkipWordChars()
+    {
+        while (!AtEnd() && IsWordChar(text_[pos_]))
+            ++pos_;
     }
 
-    void SkipSpaceAndComment()
+    // A maximal run of word characters (with dots after an identifier), so that
+    // "12px" or "1Label" is one bad token rather than two good ones.
+    TToken ReadWord(std::size_t start)
     {
-        // A lone '\r' counts as space, which makes CRLF files read like LF ones.
-        while (!AtEnd() && (Text[Pos] == ' ' || Text[Pos] == '\t' || Text[Pos] == '\r'))
-            ++Pos;
-        if (!AtEnd() && Text[Pos] == '#') {
-            while (!AtEnd() && Text[Pos] != '\n')
-                ++Pos;
-        }
-    }
-
-    TToken Single(TTokenKind kind)
-    {
-        ++Pos;
-        return { kind, {}, Line };
-    }
-
-    std::size_t SkipWordChars()
-    {
-        const std::size_t start = Pos;
-        while (!AtEnd() && IsWordChar(Text[Pos]))
-            ++Pos;
-        return Pos - start;
-    }
-
-    // Reads a maximal run of word characters (with dots after an identifier), so
-    // that "12px" or "1Label" is one bad token rather than two good ones.
-    TToken ReadWord()
-    {
-        const std::size_t start = Pos;
-        TToken token { TTokenKind::Identifier, {}, Line };
+        TToken token { TKind::Word, {}, line_ };
         bool valid = true;
-        if (IsLetter(Text[Pos])) {
+        if (IsLetter(text_[start])) {
             SkipWordChars();
-            while (Peek(0) == '.') {
-                ++Pos;
+            while (Peek() == '.') {
+                ++pos_;
                 token.Dotted = true;
-                const char first = Peek(0);
-                if (SkipWordChars() == 0 || IsDigit(first))
-                    valid = false;
+                valid = valid && IsLetter(Peek());
+                SkipWordChars();
             }
         } else {
-            if (Text[Pos] == '-')
-                ++Pos;
-            const std::size_t digitsStart = Pos;
             SkipWordChars();
-            for (std::size_t i = digitsStart; i < Pos; ++i)
-                valid = valid && IsDigit(Text[i]);
-            token.Kind = TTokenKind::Integer;
+            token.Kind = TKind::Integer;
+            for (std::size_t i = text_[start] == '-' ? start + 1 : start; i < pos_; ++i)
+                valid = valid && IsDigit(text_[i]);
         }
-        token.Text = std::string(Text.substr(start, Pos - start));
+        token.Text = Since(start);
         if (!valid)
-            token.Kind = TTokenKind::Invalid;
+            token.Kind = TKind::Invalid;
         return token;
     }
 
+    // Called past the opening '"'.
     TToken ReadString()
     {
         constexpr const char* Unterminated
             = "unterminated string; a string must end with '\"' on the line it starts";
-        TToken token { TTokenKind::String, {}, Line };
-        ++Pos;
+        TToken token { TKind::String, {}, line_ };
         for (;;) {
-            const char c = Peek(0);
-            if (AtEnd() || c == '\n' || c == '\r')
+            if (AtEnd() || Peek() == '\n' || Peek() == '\r')
                 Fail(token.Line, Unterminated);
-            ++Pos;
+            const char c = text_[pos_++];
             if (c == '"')
                 return token;
             if (c != '\\') {
                 token.Text += c;
                 continue;
             }
-            const char escaped = Peek(0);
-            if (escaped == '"' || escaped == '\\')
-                token.Text += escaped;
-            else if (escaped == 'n')
-                token.Text += '\n';
+            const char escaped = Peek();
+            if (escaped == '"' || escaped == '\\' || escaped == 'n')
+                token.Text += escaped == 'n' ? '\n' : escaped;
             else if (AtEnd() || escaped == '\n' || escaped == '\r')
                 Fail(token.Line, Unterminated);
-            else if (escaped > ' ' && escaped <= '~')
-                Fail(token.Line,
-                    std::string("unknown escape '\\") + escaped
-                        + R"(' in string; only \", \\ and \n are allowed)");
             else
-                Fail(token.Line, R"(unknown escape in string; only \", \\ and \n are allowed)");
-            ++Pos;
+                Fail(token.Line,
+                    "unknown escape "
+                        + (escaped > ' ' && escaped <= '~' ? std::string("'\\") + escaped + "' "
+                                                           : std::string())
+                        + R"(in string; only \", \\ and \n are allowed)");
+            ++pos_;
         }
     }
 
-    // One character, or a whole UTF-8 sequence so that the message shows it intact.
-    TToken ReadInvalid()
-    {
-        const std::size_t start = Pos++;
-        if (static_cast<unsigned char>(Text[start]) >= 0xC0) {
-            while (!AtEnd() && (static_cast<unsigned char>(Text[Pos]) & 0xC0) == 0x80)
-                ++Pos;
-        }
-        return { TTokenKind::Invalid, std::string(Text.substr(start, Pos - start)), Line };
-    }
-
-    std::string_view Text;
-    std::size_t Pos = 0;
-    int Line = 1;
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    int line_ = 1;
 };
 
 class TParser {
 public:
     explicit TParser(std::string_view text)
-        : Lexer(text)
-        , Current(Lexer.Next())
+        : lexer_(text)
+        , current_(lexer_.Next())
     {
     }
 
     TDescribedComponent ParseDocument()
     {
         SkipBlankLines();
-        if (Current.Kind != TTokenKind::At)
+        if (!current_.Is('@'))
             Unexpected("'@' starting the window's component");
         TDescribedComponent root = ParseComponent(1);
         SkipBlankLines();
-        if (Current.Kind != TTokenKind::EndOfInput)
+        if (current_.Kind != TKind::End)
             Unexpected("end of input after component '" + root.Name + "'");
         return root;
     }
@@ -252,35 +205,42 @@ public:
 private:
     using TLineMap = std::map<std::string, int, std::less<>>;
 
-    TToken Take() { return std::exchange(Current, Lexer.Next()); }
+    TToken Take() { return std::exchange(current_, lexer_.Next()); }
 
     void SkipBlankLines()
     {
-        while (Current.Kind == TTokenKind::EndOfLine)
+        while (current_.Kind == TKind::EndOfLine)
             Take();
     }
 
     [[noreturn]] void Unexpected(const std::string& expected) const
     {
-        Fail(Current.Line, "expected " + expected + ", found " + Describe(Current));
+        Fail(current_.Line, "expected " + expected + ", found " + current_.Describe());
     }
 
     void ExpectEndOfLine(const std::string& after)
     {
-        if (Current.Kind == TTokenKind::EndOfLine)
+        if (current_.Kind == TKind::EndOfLine)
             Take();
-        else if (Current.Kind != TTokenKind::EndOfInput)
+        else if (current_.Kind != TKind::End)
             Unexpected("end of line after " + after);
     }
 
     std::string TakeName(const std::string& expected)
     {
-        if (Current.Kind != TTokenKind::Identifier || Current.Dotted)
+        if (current_.Kind != TKind::Word || current_.Dotted)
             Unexpected(expected);
         return Take().Text;
     }
 
-    // Called with Current on the '@'.
+    // Records that `name` is given on `line`; the line it was given on before, 0 for none.
+    static int GivenBefore(TLineMap& lines, const std::string& name, int line)
+    {
+        const auto [first, isNew] = lines.try_emplace(name, line);
+        return isNew ? 0 : first->second;
+    }
+
+    // Called with current_ on the '@'.
     TDescribedComponent ParseComponent(int depth)
     {
         TDescribedComponent component;
@@ -291,12 +251,12 @@ private:
                     + " levels)");
         component.ClassName = TakeName("class name after '@'");
         component.Name = TakeName("component name after class name '" + component.ClassName + "'");
-        const auto [first, isNew] = ComponentLines.try_emplace(component.Name, component.Line);
-        if (!isNew)
+        // Across the whole tree: names bind to the window's fields.
+        if (const int first = GivenBefore(componentLines_, component.Name, component.Line))
             Fail(component.Line,
                 "duplicate component name '" + component.Name + "' (first used on line "
-                    + std::to_string(first->second) + ")");
-        if (Current.Kind != TTokenKind::OpenBrace)
+                    + std::to_string(first) + ")");
+        if (!current_.Is('{'))
             Unexpected("'{' after component name '" + component.Name + "'");
         Take();
         ExpectEndOfLine("'{'");
@@ -304,84 +264,64 @@ private:
         TLineMap propertyLines;
         for (;;) {
             SkipBlankLines();
-            switch (Current.Kind) {
-            case TTokenKind::CloseBrace:
+            if (current_.Is('}')) {
                 Take();
                 ExpectEndOfLine("'}'");
                 return component;
-            case TTokenKind::At:
+            }
+            if (current_.Is('@')) {
                 component.Children.push_back(ParseComponent(depth + 1));
-                break;
-            case TTokenKind::Identifier: {
+            } else if (current_.Kind == TKind::Word) {
                 TDescribedProperty property = ParseProperty();
-                const auto [earlier, isNewProperty]
-                    = propertyLines.try_emplace(property.Name, property.Line);
-                if (!isNewProperty)
+                if (const int first = GivenBefore(propertyLines, property.Name, property.Line))
                     Fail(property.Line,
                         "duplicate property '" + property.Name + "' in component '" + component.Name
-                            + "' (first given on line " + std::to_string(earlier->second) + ")");
+                            + "' (first given on line " + std::to_string(first) + ")");
                 component.Properties.push_back(std::move(property));
-                break;
-            }
-            case TTokenKind::EndOfInput:
+            } else if (current_.Kind == TKind::End) {
                 Unexpected("'}' closing component '" + component.Name + "' of line "
                     + std::to_string(component.Line));
-            default:
+            } else {
                 Unexpected("a property, a component or '}' in component '" + component.Name + "'");
             }
         }
     }
 
-    // Called with Current on the property name.
+    // Called with current_ on the property name.
     TDescribedProperty ParseProperty()
     {
         TDescribedProperty property;
-        TToken name = Take();
-        property.Name = std::move(name.Text);
-        property.Line = name.Line;
-        if (Current.Kind != TTokenKind::Colon)
+        property.Line = current_.Line;
+        property.Name = Take().Text;
+        if (!current_.Is(':'))
             Unexpected("':' after property name '" + property.Name + "'");
         Take();
-        property.Value = ParseValue(property.Name);
+        TDescribedValue& value = property.Value;
+        if (current_.Kind == TKind::Integer) {
+            value.Kind = TDescribedValue::TKind::Integer;
+            const std::string& digits = current_.Text;
+            const auto result
+                = std::from_chars(digits.data(), digits.data() + digits.size(), value.Integer);
+            if (result.ec == std::errc::result_out_of_range)
+                Fail(current_.Line, "integer " + digits + " does not fit in 64 bits");
+        } else if (current_.Kind == TKind::String) {
+            value.Kind = TDescribedValue::TKind::String;
+        } else if (current_.Kind == TKind::Word && !current_.Dotted) {
+            value.Kind = TDescribedValue::TKind::Identifier;
+        } else {
+            Unexpected(
+                "a value (integer, string or identifier) for property '" + property.Name + "'");
+        }
+        if (value.Kind != TDescribedValue::TKind::Integer)
+            value.Text = std::move(current_.Text);
+        Take();
         ExpectEndOfLine("the value of property '" + property.Name + "'");
         return property;
     }
 
-    TDescribedValue ParseValue(const std::string& propertyName)
-    {
-        TDescribedValue value;
-        switch (Current.Kind) {
-        case TTokenKind::Integer: {
-            value.Kind = TDescribedValue::TKind::Integer;
-            const std::string& digits = Current.Text;
-            const auto result
-                = std::from_chars(digits.data(), digits.data() + digits.size(), value.Integer);
-            if (result.ec == std::errc::result_out_of_range)
-                Fail(Current.Line, "integer " + digits + " does not fit in 64 bits");
-            break;
-        }
-        case TTokenKind::String:
-            value.Kind = TDescribedValue::TKind::String;
-            value.Text = Current.Text;
-            break;
-        case TTokenKind::Identifier:
-            if (!Current.Dotted) {
-                value.Kind = TDescribedValue::TKind::Identifier;
-                value.Text = Current.Text;
-                break;
-            }
-            [[fallthrough]];
-        default:
-            Unexpected(
-                "a value (integer, string or identifier) for property '" + propertyName + "'");
-        }
-        Take();
-        return value;
-    }
-
-    TLexer Lexer;
-    TToken Current;
-    TLineMap ComponentLines; // across the whole tree: names bind to the window's fields
+    TLexer lexer_;
+    TToken current_;
+    TLineMap componentLines_;
 };
 
 } // namespace

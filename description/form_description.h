@@ -2,8 +2,8 @@
 
 // The window description: a small text format that says which components make up
 // the window, how they nest and what their properties are. Parsing it needs
-// nothing but the standard library; turning the tree into widgets is the loader's
-// business.
+// nothing but the standard library; turning the tree into a form is the reader's
+// business (form_reader.h).
 //
 //     # A comment runs to the end of the line.
 //     @TFormTriangle FormTriangle {
@@ -59,5 +59,5 @@ public:
 
 // Parses a whole description. Besides syntax errors it rejects a property given
 // twice in one component and a component name used twice anywhere in the tree,
-// since the loader binds names to fields and handlers.
+// since the reader binds names to fields and handlers.
 TDescribedComponent ParseFormDescription(std::string_view text);

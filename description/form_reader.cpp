@@ -1,21 +1,44 @@
 #include "form_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace {
 
-const char* KindName(TDescribedValue::TKind kind)
+using TValueKind = TDescribedValue::TKind;
+
+// The kind of value a description gives a property of this kind.
+TValueKind GivenAs(TPropertyList::TKind kind)
 {
     switch (kind) {
-    case TDescribedValue::TKind::Integer:
-        return "a number";
-    case TDescribedValue::TKind::String:
-        return "a quoted text";
-    case TDescribedValue::TKind::Identifier:
-        return "a name";
+    case TPropertyList::TKind::Integer:
+        return TValueKind::Integer;
+    case TPropertyList::TKind::String:
+        return TValueKind::String;
+    default:
+        return TValueKind::Identifier;
     }
-    return "a value";
+}
+
+const char* KindName(TValueKind kind)
+{
+    switch (kind) {
+    case TValueKind::Integer:
+        return "a number";
+    case TValueKind::String:
+        return "a quoted text";
+    case TValueKind::Identifier:
+        break;
+    }
+    return "a name";
+}
+
+// The entry of that name in a list of (name, what) pairs.
+template <class TEntries> auto FindNamed(const TEntries& entries, std::string_view name)
+{
+    return std::find_if(
+        entries.begin(), entries.end(), [name](const auto& entry) { return entry.first == name; });
 }
 
 } // namespace
@@ -25,13 +48,6 @@ const TComponentClass* TPublishedTable::FindClass(std::string_view name) const
     const auto found = std::find_if(classes_.begin(), classes_.end(),
         [name](const TComponentClass& c) { return c.Properties->ClassName() == name; });
     return found == classes_.end() ? nullptr : &*found;
-}
-
-void TPublishedTable::KnowClass(
-    const TPropertyList& properties, std::function<TReadable&(TReadable&)> create)
-{
-    if (!FindClass(properties.ClassName()))
-        classes_.push_back({ &properties, std::move(create) });
 }
 
 TFormReader::TFormReader(
@@ -93,7 +109,16 @@ void TFormReader::ReadComponent(const TDescribedComponent& described, TReadable&
     if (!parent.AdoptChild(component))
         Fail(0, "'" + component.Name() + "' cannot be placed inside '" + parent.Name() + "'");
     ReadProperties(described, component, *componentClass->Properties);
-    BindField(described, component);
+
+    const auto field = FindNamed(published_.Fields(), described.Name);
+    if (field == published_.Fields().end())
+        Fail(described.Line,
+            "the component '" + described.Name + "' has no field in " + published_.ClassName());
+    if (!field->second(form_, component))
+        Fail(described.Line,
+            "the field '" + described.Name + "' cannot hold a " + described.ClassName);
+    boundFields_.insert(described.Name);
+
     for (const auto& child : described.Children)
         ReadComponent(child, component);
 }
@@ -105,22 +130,32 @@ void TFormReader::ReadProperties(
         const TPropertyList::TProperty* property = properties.Find(given.Name);
         if (!property)
             Fail(given.Line, "unknown property '" + given.Name + "'");
+        const TDescribedValue& value = given.Value;
+        const TValueKind wanted = GivenAs(property->Kind);
+        if (value.Kind != wanted)
+            Fail(given.Line,
+                "'" + given.Name + "' takes " + KindName(wanted) + ", not " + KindName(value.Kind));
+
         switch (property->Kind) {
         case TPropertyList::TKind::Integer:
-            Set(object, *property, given, Integer(given));
-            break;
-        case TPropertyList::TKind::String:
-            Set(object, *property, given, &String(given));
+            if (value.Integer < std::numeric_limits<std::int32_t>::min()
+                || value.Integer > std::numeric_limits<std::int32_t>::max())
+                Fail(given.Line, "'" + given.Name + "' is out of range");
+            Set(object, *property, given, static_cast<std::int32_t>(value.Integer));
             break;
         case TPropertyList::TKind::Choice:
-            Set(object, *property, given, &Choice(given, property->Choices));
+            if (std::find(property->Choices.begin(), property->Choices.end(), value.Text)
+                == property->Choices.end())
+                Fail(given.Line, "'" + given.Name + "' cannot be " + value.Text);
+            [[fallthrough]];
+        case TPropertyList::TKind::String:
+            Set(object, *property, given, &value.Text);
             break;
         case TPropertyList::TKind::Event:
             Set(object, *property, given, Handler(given));
             break;
         case TPropertyList::TKind::Reference:
             // The component may come later in the description.
-            Identifier(given);
             references_.push_back({ &object, property, &given });
             break;
         }
@@ -139,64 +174,11 @@ void TFormReader::Set(TReadable& object, const TPropertyList::TProperty& propert
     }
 }
 
-void TFormReader::BindField(const TDescribedComponent& described, TReadable& component)
+TEventHandler TFormReader::Handler(const TDescribedProperty& property)
 {
-    const auto& fields = published_.Fields();
-    const auto field = std::find_if(fields.begin(), fields.end(),
-        [&](const auto& entry) { return entry.first == described.Name; });
-    if (field == fields.end())
-        Fail(described.Line,
-            "the component '" + described.Name + "' has no field in " + published_.ClassName());
-    if (!field->second(form_, component))
-        Fail(described.Line,
-            "the field '" + described.Name + "' cannot hold a " + described.ClassName);
-    boundFields_.insert(described.Name);
-}
-
-std::int32_t TFormReader::Integer(const TDescribedProperty& property) const
-{
-    if (property.Value.Kind != TDescribedValue::TKind::Integer)
-        Fail(property.Line,
-            "'" + property.Name + "' takes a number, not " + KindName(property.Value.Kind));
-    const auto value = property.Value.Integer;
-    if (value < std::numeric_limits<std::int32_t>::min()
-        || value > std::numeric_limits<std::int32_t>::max())
-        Fail(property.Line, "'" + property.Name + "' is out of range");
-    return static_cast<std::int32_t>(value);
-}
-
-const std::string& TFormReader::String(const TDescribedProperty& property) const
-{
-    if (property.Value.Kind != TDescribedValue::TKind::String)
-        Fail(property.Line,
-            "'" + property.Name + "' takes a quoted text, not " + KindName(property.Value.Kind));
-    return property.Value.Text;
-}
-
-const std::string& TFormReader::Identifier(const TDescribedProperty& property) const
-{
-    if (property.Value.Kind != TDescribedValue::TKind::Identifier)
-        Fail(property.Line,
-            "'" + property.Name + "' takes a name, not " + KindName(property.Value.Kind));
-    return property.Value.Text;
-}
-
-const std::string& TFormReader::Choice(
-    const TDescribedProperty& property, const std::vector<std::string>& choices) const
-{
-    const auto& value = Identifier(property);
-    if (std::find(choices.begin(), choices.end(), value) == choices.end())
-        Fail(property.Line, "'" + property.Name + "' cannot be " + value);
-    return value;
-}
-
-std::any TFormReader::Handler(const TDescribedProperty& property)
-{
-    const auto& name = Identifier(property);
-    const auto& handlers = published_.Handlers();
-    const auto handler = std::find_if(
-        handlers.begin(), handlers.end(), [&](const auto& entry) { return entry.first == name; });
-    if (handler == handlers.end())
+    const auto& name = property.Value.Text;
+    const auto handler = FindNamed(published_.Handlers(), name);
+    if (handler == published_.Handlers().end())
         Fail(property.Line, "no handler named '" + name + "' in " + published_.ClassName());
     boundHandlers_.insert(name);
     return handler->second(form_);

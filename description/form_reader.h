@@ -12,7 +12,6 @@
 #include "property_table.h"
 #include "readable.h"
 
-#include <any>
 #include <functional>
 #include <set>
 #include <string>
@@ -25,7 +24,7 @@
 // how to make one on a form.
 struct TComponentClass {
     const TPropertyList* Properties;
-    std::function<TReadable&(TReadable& form)> Create;
+    TReadable& (*Create)(TReadable& form);
 };
 
 // The names a form class publishes: its component fields and its handlers. The
@@ -33,10 +32,13 @@ struct TComponentClass {
 // table of classes lives with the form and no list of every control exists.
 class TPublishedTable {
 public:
+    // A form's field that holds a component of the description.
+    template <class TFormClass, class TFieldClass> using TFieldPointer = TFieldClass* TFormClass::*;
+    // Stores the component in the form's field; false when either is not of the
+    // field's classes.
     using TFieldBinder = std::function<bool(TReadable& form, TReadable& component)>;
-    // The handler bound to the form, as the event type it is published for;
-    // empty when the form is not of the class.
-    using THandlerBinder = std::function<std::any(TReadable& form)>;
+    // The handler bound to the form, which the reader has checked is of the class.
+    using THandlerBinder = std::function<TEventHandler(TReadable& form)>;
 
     explicit TPublishedTable(std::string className)
         : className_(std::move(className))
@@ -46,16 +48,18 @@ public:
     // A field's class declares its own property table; one inherited from its
     // base would create the base.
     template <class TFormClass, class TFieldClass>
-    TPublishedTable& Field(std::string name, TFieldClass* TFormClass::*field)
+    TPublishedTable& Field(std::string name, TFieldPointer<TFormClass, TFieldClass> field)
     {
         static_assert(
             std::is_same_v<decltype(TFieldClass::Properties()), const TPropertyTable<TFieldClass>&>,
             "a published component class declares its own property table");
         KnowForm<TFormClass>();
-        KnowClass(TFieldClass::Properties(), [](TReadable& form) -> TReadable& {
-            // The component's owner is the form, which destroys it.
-            return *new TFieldClass(&dynamic_cast<TFormClass&>(form));
-        });
+        if (!FindClass(TFieldClass::Properties().ClassName())) {
+            classes_.push_back({ &TFieldClass::Properties(), [](TReadable& form) -> TReadable& {
+                                    // The component's owner is the form, which destroys it.
+                                    return *new TFieldClass(&dynamic_cast<TFormClass&>(form));
+                                } });
+        }
         fields_.emplace_back(std::move(name), [field](TReadable& form, TReadable& component) {
             auto* owner = dynamic_cast<TFormClass*>(&form);
             auto* typed = dynamic_cast<TFieldClass*>(&component);
@@ -66,16 +70,13 @@ public:
         return *this;
     }
 
-    template <class TFormClass, class TSender>
-    TPublishedTable& Handler(std::string name, void (TFormClass::*handler)(TSender*))
+    template <class TFormClass>
+    TPublishedTable& Handler(std::string name, void (TFormClass::*handler)(TObject*))
     {
         KnowForm<TFormClass>();
-        handlers_.emplace_back(std::move(name), [handler](TReadable& form) -> std::any {
-            auto* typed = dynamic_cast<TFormClass*>(&form);
-            if (!typed)
-                return {};
-            return std::function<void(TSender*)>(
-                [typed, handler](TSender* sender) { (typed->*handler)(sender); });
+        handlers_.emplace_back(std::move(name), [handler](TReadable& form) -> TEventHandler {
+            auto* typed = &dynamic_cast<TFormClass&>(form);
+            return [typed, handler](TObject* sender) { (typed->*handler)(sender); };
         });
         return *this;
     }
@@ -99,10 +100,9 @@ private:
             isOfClass_
                 = [](TReadable& form) { return dynamic_cast<TFormClass*>(&form) != nullptr; };
     }
-    void KnowClass(const TPropertyList& properties, std::function<TReadable&(TReadable&)> create);
 
     std::string className_;
-    std::function<bool(TReadable&)> isOfClass_;
+    bool (*isOfClass_)(TReadable& form) = nullptr;
     std::vector<TComponentClass> classes_;
     std::vector<std::pair<std::string, TFieldBinder>> fields_;
     std::vector<std::pair<std::string, THandlerBinder>> handlers_;
@@ -123,22 +123,14 @@ private:
         const TDescribedComponent& described, TReadable& object, const TPropertyList& properties);
     void Set(TReadable& object, const TPropertyList::TProperty& property,
         const TDescribedProperty& described, const TPropertyValue& value) const;
-    void BindField(const TDescribedComponent& described, TReadable& component);
-
-    // A property's value, checked for its kind.
-    std::int32_t Integer(const TDescribedProperty& property) const;
-    const std::string& String(const TDescribedProperty& property) const;
-    const std::string& Identifier(const TDescribedProperty& property) const;
-    const std::string& Choice(
-        const TDescribedProperty& property, const std::vector<std::string>& choices) const;
-    // The published handler that the property names.
-    std::any Handler(const TDescribedProperty& property);
+    // The published handler that the property names, bound to the form.
+    TEventHandler Handler(const TDescribedProperty& property);
 
     TReadable& form_;
     const TPropertyList& properties_;
     const TPublishedTable& published_;
-    std::set<std::string> boundFields_;
-    std::set<std::string> boundHandlers_;
+    std::set<std::string, std::less<>> boundFields_;
+    std::set<std::string, std::less<>> boundHandlers_;
     std::vector<TReadable*> created_;
     struct TPendingReference {
         TReadable* object;

@@ -25,13 +25,13 @@
 
 #include "readable.h"
 
-#include <any>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -43,10 +43,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The root class of the program's objects: an event names its sender by it.
+class TObject;
+
+// What an event holds: a handler of the form, bound to it, called with the
+// component whose event fired.
+using TEventHandler = std::function<void(TObject* sender)>;
+
 // What the reader hands a setter, by kind: the number; the text or the chosen
-// name; the referenced component; the published handler, as the event type it
-// was published for.
-using TPropertyValue = std::variant<std::int32_t, const std::string*, TReadable*, std::any>;
+// name; the referenced component; the bound handler.
+using TPropertyValue = std::variant<std::int32_t, const std::string*, TReadable*, TEventHandler>;
 
 // A class's table, with the type of the class taken out: what the reader uses.
 class TPropertyList {
@@ -98,73 +104,68 @@ public:
     {
     }
 
-    // setter(TClass&, std::int32_t)
+    // setter(TClass&, std::int32_t); without one, a number the description may
+    // give and the class has no use for.
     template <class TSetter> TPropertyTable& Integer(std::string name, TSetter setter)
     {
-        return Add(std::move(name), TKind::Integer, {},
-            [setter](TReadable& object, const TPropertyValue& value) {
-                std::invoke(setter, Object(object), std::get<std::int32_t>(value));
-            });
+        return Add<std::int32_t>(std::move(name), TKind::Integer, {}, setter);
     }
-    // A number the description may give and the class has no use for.
-    TPropertyTable& Integer(std::string name)
-    {
-        return Add(std::move(name), TKind::Integer, {}, {});
-    }
+    TPropertyTable& Integer(std::string name) { return Ignored(std::move(name), TKind::Integer); }
 
     // setter(TClass&, const std::string&)
     template <class TSetter> TPropertyTable& String(std::string name, TSetter setter)
     {
-        return Add(std::move(name), TKind::String, {},
-            [setter](TReadable& object, const TPropertyValue& value) {
-                std::invoke(setter, Object(object), *std::get<const std::string*>(value));
-            });
+        return Add<const std::string*>(std::move(name), TKind::String, {}, setter);
     }
 
-    // setter(TClass&, const std::string& chosen)
+    // setter(TClass&, const std::string& chosen); without one, a choice the
+    // class accepts as the only way it is.
     template <class TSetter>
     TPropertyTable& Choice(
         std::string name, std::initializer_list<std::string> choices, TSetter setter)
     {
-        return Add(std::move(name), TKind::Choice, choices,
-            [setter](TReadable& object, const TPropertyValue& value) {
-                std::invoke(setter, Object(object), *std::get<const std::string*>(value));
-            });
+        return Add<const std::string*>(std::move(name), TKind::Choice, choices, setter);
     }
-    // A choice the class accepts as the only way it is.
     TPropertyTable& Choice(std::string name, std::initializer_list<std::string> choices)
     {
-        return Add(std::move(name), TKind::Choice, choices, {});
+        return Ignored(std::move(name), TKind::Choice, choices);
     }
 
-    // The handler goes into the member, an event such as std::function<void(TSender*)>.
-    template <class TEvent> TPropertyTable& Event(std::string name, TEvent TClass::*member)
+    // The bound handler goes into the member.
+    using TEventMember = TEventHandler TClass::*;
+    TPropertyTable& Event(std::string name, TEventMember member)
     {
-        return Add(std::move(name), TKind::Event, {},
-            [member](TReadable& object, const TPropertyValue& value) {
-                const auto* handler = std::any_cast<TEvent>(&std::get<std::any>(value));
-                if (!handler)
-                    throw EPropertyValueError("the handler does not fit this event");
-                Object(object).*member = *handler;
-            });
+        return Add<TEventHandler>(std::move(name), TKind::Event, {},
+            [member](TClass& object, const TEventHandler& handler) { object.*member = handler; });
     }
 
     // setter(TClass&, TReadable& referenced)
     template <class TSetter> TPropertyTable& Reference(std::string name, TSetter setter)
     {
-        return Add(std::move(name), TKind::Reference, {},
-            [setter](TReadable& object, const TPropertyValue& value) {
-                std::invoke(setter, Object(object), *std::get<TReadable*>(value));
-            });
+        return Add<TReadable*>(std::move(name), TKind::Reference, {}, setter);
     }
 
 private:
-    static TClass& Object(TReadable& object) { return dynamic_cast<TClass&>(object); }
-
-    TPropertyTable& Add(std::string name, TKind kind, std::vector<std::string> choices,
-        std::function<void(TReadable&, const TPropertyValue&)> set)
+    // The setter takes the value as the variant holds it, what a pointer points to.
+    template <class TValue, class TSetter>
+    TPropertyTable& Add(
+        std::string name, TKind kind, std::vector<std::string> choices, TSetter setter)
     {
-        properties_.push_back({ std::move(name), kind, std::move(choices), std::move(set) });
+        properties_.push_back({ std::move(name), kind, std::move(choices),
+            [setter](TReadable& object, const TPropertyValue& value) {
+                auto& typed = dynamic_cast<TClass&>(object);
+                const TValue& given = std::get<TValue>(value);
+                if constexpr (std::is_pointer_v<TValue>)
+                    std::invoke(setter, typed, *given);
+                else
+                    std::invoke(setter, typed, given);
+            } });
+        return *this;
+    }
+
+    TPropertyTable& Ignored(std::string name, TKind kind, std::vector<std::string> choices = {})
+    {
+        properties_.push_back({ std::move(name), kind, std::move(choices), {} });
         return *this;
     }
 };

@@ -1,20 +1,14 @@
 #pragma once
 
+#include "point.h"
 #include "triangle_sides.h"
 
 #include <array>
 #include <cstdint>
 
-// A point in client-area pixels: origin at the top left, x to the right, y down.
-struct TClientPoint {
-    std::int32_t X = 0;
-    std::int32_t Y = 0;
-
-    friend bool operator==(const TClientPoint&, const TClientPoint&) = default;
-};
-
-// Left corner, right corner, apex: the order in which the polygon joins them.
-using TTriangleCorners = std::array<TClientPoint, 3>;
+// Left corner, right corner, apex, in client-area pixels: the order in which
+// the polygon joins them.
+using TTriangleCorners = std::array<TPoint, 3>;
 
 // Nearest integer, ties to the even one (0.5 -> 0, 1.5 -> 2, -2.5 -> -2), in the
 // default floating-point rounding mode, which nothing here changes.

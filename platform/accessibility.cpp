@@ -1,6 +1,7 @@
 #include "accessibility.h"
 
 #include "control.h"
+#include "qt_graphics.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -23,16 +24,104 @@ std::vector<TAccessibleLabel*>& Labels()
     return labels;
 }
 
+// What a label that names no control says when its caption changes. Screen
+// readers read a label's new text only while the focus is on it, and a label
+// never has the focus; a notification that shows is read wherever the focus
+// is. It has no size, so reviewing the window finds the label alone, and it
+// shows from one announcement to the next caption change.
+class TAccessibleAnnouncer : public QAccessibleInterface {
+public:
+    explicit TAccessibleAnnouncer(QWidget* clientArea)
+        : clientArea_(clientArea)
+    {
+    }
+
+    void Announce(const QString& text)
+    {
+        Withdraw();
+        if (text.isEmpty() || !clientArea_ || !clientArea_->isVisible())
+            return;
+        text_ = text;
+        // Told first, so a reader that keeps what it read of the object reads it again.
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+        shown_ = true;
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+
+    void Withdraw()
+    {
+        if (!shown_)
+            return;
+        shown_ = false;
+        QAccessibleEvent hidden(this, QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&hidden);
+        text_.clear();
+    }
+
+    bool isValid() const override { return !clientArea_.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override
+    {
+        return clientArea_ ? clientArea_->window()->windowHandle() : nullptr;
+    }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation) const override
+    {
+        return {};
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(clientArea_.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? text_ : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.readOnly = true;
+        if (!shown_ || !clientArea_ || !clientArea_->isVisible())
+            state.invisible = true;
+        return state;
+    }
+
+private:
+    QPointer<QWidget> clientArea_;
+    QString text_;
+    bool shown_ = false;
+};
+
 class TAccessibleLabel : public QAccessibleInterface, public QAccessibleTextInterface {
 public:
     TAccessibleLabel(const TControl& label, const std::string& caption)
         : label_(label)
         , caption_(caption)
         , clientArea_(label.Site().ClientWidget())
+        , announcer_(new TAccessibleAnnouncer(clientArea_))
     {
+        QAccessible::registerAccessibleInterface(announcer_);
     }
+    ~TAccessibleLabel() override
+    {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(announcer_));
+    }
+    TAccessibleLabel(const TAccessibleLabel&) = delete;
+    TAccessibleLabel& operator=(const TAccessibleLabel&) = delete;
 
     QWidget* ClientArea() const { return clientArea_; }
+    // A label that names no control is a line of the window's own to read: its
+    // new captions are announced.
+    TAccessibleAnnouncer* Announcer() const { return described_ ? nullptr : announcer_; }
     QWidget* DescribedWidget() const { return described_; }
     void SetDescribedWidget(QWidget* widget) { described_ = widget; }
 
@@ -155,11 +244,7 @@ public:
     }
 
 private:
-    QRect LocalRect() const
-    {
-        const TRect r = label_.ClientRect();
-        return { r.Left, r.Top, r.Width, r.Height };
-    }
+    QRect LocalRect() const { return QtRect(label_.ClientRect()); }
 
     QString Caption() const { return QString::fromStdString(caption_); }
 
@@ -167,6 +252,7 @@ private:
     const std::string& caption_;
     QPointer<QWidget> clientArea_;
     QPointer<QWidget> described_;
+    TAccessibleAnnouncer* announcer_; // registered: the toolkit's cache owns it
 };
 
 std::vector<TAccessibleLabel*> LabelsOn(const QWidget* clientArea)
@@ -179,8 +265,21 @@ std::vector<TAccessibleLabel*> LabelsOn(const QWidget* clientArea)
     return found;
 }
 
-// The client area as the toolkit describes it, with the labels it paints
-// listed after the widgets on it.
+// What the client area lists after its widgets: the labels it paints, in
+// creation order, then the announcers of those that name no control.
+std::vector<QAccessibleInterface*> PaintedChildrenOf(const QWidget* clientArea)
+{
+    const auto labels = LabelsOn(clientArea);
+    std::vector<QAccessibleInterface*> children(labels.begin(), labels.end());
+    for (const TAccessibleLabel* label : labels) {
+        if (TAccessibleAnnouncer* announcer = label->Announcer())
+            children.push_back(announcer);
+    }
+    return children;
+}
+
+// The client area as the toolkit describes it, with what it paints listed
+// after the widgets on it.
 class TAccessibleClientArea : public QAccessibleWidget {
 public:
     explicit TAccessibleClientArea(QWidget* clientArea)
@@ -190,7 +289,8 @@ public:
 
     int childCount() const override
     {
-        return QAccessibleWidget::childCount() + static_cast<int>(LabelsOn(widget()).size());
+        return QAccessibleWidget::childCount()
+            + static_cast<int>(PaintedChildrenOf(widget()).size());
     }
 
     QAccessibleInterface* child(int index) const override
@@ -198,18 +298,18 @@ public:
         const int widgets = QAccessibleWidget::childCount();
         if (index < widgets)
             return QAccessibleWidget::child(index);
-        const auto labels = LabelsOn(widget());
+        const auto painted = PaintedChildrenOf(widget());
         const auto at = static_cast<std::size_t>(index - widgets);
-        return at < labels.size() ? labels[at] : nullptr;
+        return at < painted.size() ? painted[at] : nullptr;
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        const auto labels = LabelsOn(widget());
-        const auto found = std::find(labels.begin(), labels.end(), child);
-        if (found == labels.end())
+        const auto painted = PaintedChildrenOf(widget());
+        const auto found = std::find(painted.begin(), painted.end(), child);
+        if (found == painted.end())
             return QAccessibleWidget::indexOfChild(child);
-        return QAccessibleWidget::childCount() + static_cast<int>(found - labels.begin());
+        return QAccessibleWidget::childCount() + static_cast<int>(found - painted.begin());
     }
 };
 
@@ -245,6 +345,15 @@ TAccessibleLabel* LabelWithId(QAccessible::Id id)
 
 } // namespace
 
+QAccessibleInterface* AccessibleLabelOf(const QWidget* widget)
+{
+    for (TAccessibleLabel* label : Labels()) {
+        if (widget && label->DescribedWidget() == widget)
+            return label;
+    }
+    return nullptr;
+}
+
 TLabelAccessibility::TLabelAccessibility(const TControl& label, const std::string& caption)
 {
     auto* accessible = new TAccessibleLabel(label, caption);
@@ -279,6 +388,8 @@ void TLabelAccessibility::CaptionChanged(const std::string& before)
     QAccessible::updateAccessibility(&textChanged);
     if (QWidget* described = accessible->DescribedWidget())
         described->setAccessibleName(caption);
+    if (TAccessibleAnnouncer* announcer = accessible->Announcer())
+        announcer->Announce(caption);
 }
 
 void TLabelAccessibility::BoundsChanged()

@@ -11,12 +11,23 @@
 //
 // A label that describes a control (its FocusControl) gives that control's
 // widget the caption as accessible name, as screen readers expect of a box
-// with a label beside it, and says whom it labels.
+// with a label beside it, and says whom it labels; the control names it back
+// (AccessibleLabelOf).
+//
+// A label that describes no control is a line of the window's own, such as a
+// verdict: each new caption it shows is announced to screen readers wherever
+// the focus is, through an accessible notification beside it that has no
+// size, so reviewing the window still finds the label alone. An emptied
+// caption announces nothing.
 
 #include <string>
 
+class QAccessibleInterface;
 class QWidget;
 class TControl;
+
+// The accessible object of the label that describes this widget, or nothing.
+QAccessibleInterface* AccessibleLabelOf(const QWidget* widget);
 
 class TLabelAccessibility {
 public:

@@ -1,10 +1,9 @@
 #include "application.h"
 
+#include "desktop/desktop_connection.h"
+#include "desktop/main_icon.h"
+#include "error_sink.h"
 #include "form.h"
-#include "main_icon.h"
-#include "notify_event.h"
-#include "session_manager.h"
-#include "x11_desktop.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -53,9 +52,6 @@ void PrepareQtEnvironment()
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qunsetenv("QT_SCALE_FACTOR");
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    // X11 lets the program place its window where it is designed to open.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
 // SIGTERM and SIGHUP reach the loop through a pipe: a signal handler may do
@@ -120,10 +116,10 @@ struct TApplication::TState {
     std::unique_ptr<QSocketNotifier> termination;
 
     // Qt's messages: the handler that was there before, the first warning of
-    // the start, and the display whose loss ends the program.
+    // the start, and the desktop whose display's loss ends the program.
     QtMessageHandler earlierMessages = nullptr;
     std::string startupWarning;
-    TX11Display display;
+    TDesktopConnection desktop;
 };
 
 void TApplication::TState::StartupMessages(
@@ -144,8 +140,7 @@ void TApplication::TState::RunningMessages(
     QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     TState& state = *Application->state_;
-    if (state.display.Lost(message))
-        TX11Display::Leave(state.programName);
+    state.desktop.LeaveIfLost(message, state.programName);
     if (state.earlierMessages)
         state.earlierMessages(type, context, message);
 }
@@ -168,14 +163,11 @@ TApplication::TApplication(int& argc, char** argv)
             state.programName.c_str());
         std::exit(1);
     }
-    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb")) {
-        DropSilentSessionManager(state.programName);
-        PrepareForDisplayLoss();
-    }
+    TDesktopConnection::Prepare(state.programName);
     state.earlierMessages = qInstallMessageHandler(&TState::StartupMessages);
     state.qt = std::make_unique<TGuardedApplication>(argc, argv);
     state.startupWarning.clear();
-    state.display = TX11Display::OfApplication();
+    state.desktop.Connected();
     qInstallMessageHandler(&TState::RunningMessages);
 
     // The title names the X11 window class; the desktop entry carries the same

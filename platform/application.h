@@ -6,8 +6,8 @@
 // becomes the application name, so it names the error boxes, the X11 window
 // class and the desktop's entry; Run is QApplication::exec. SIGTERM and SIGHUP,
 // the session ending, close the main window as a user would; before the loop
-// runs they end the program at once, with exit code 0. A session manager that
-// takes the connection and never answers is left out (session_manager.h).
+// runs they end the program at once, with exit code 0. What the program does
+// with the desktop beside Qt is in desktop/ (desktop_connection.h).
 // Leaves out: hints, idle events, multiple forms beyond the first main one.
 
 #include "component.h"
@@ -26,7 +26,8 @@ public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
-    // Makes the session's end close the main window in an orderly way.
+    // Gives the windows the program's icon, and makes the session's end close
+    // the main window in an orderly way.
     void Initialize();
 
     // Creates a form owned by the application into `reference`; the first one

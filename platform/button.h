@@ -23,7 +23,7 @@ public:
     void SetCaption(const std::string& caption);
 
     TNotifyEvent OnClick;
-    // Clicks the button as a user would, for tests and keyboard handling.
+    // Clicks the button as a user would, for tests and benchmarks.
     void Click();
 
     QWidget* Widget() const override;

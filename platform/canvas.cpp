@@ -1,6 +1,6 @@
 #include "canvas.h"
 
-#include "qt_colors.h"
+#include "qt_graphics.h"
 
 #include <QPainter>
 #include <QPolygon>

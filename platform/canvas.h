@@ -8,8 +8,8 @@
 // less the labels. Outside a paint it covers the client area less the child
 // controls and is given back once the current event has been handled; what
 // was drawn on it shows on the screen then.
-// Leaves out: text, lines, ellipses, pixels, dashed pens, copy modes other
-// than pmCopy.
+// Leaves out: text, lines, ellipses, pixels, dashed pens, pen modes other
+// than copying onto the surface.
 
 #include "graphics.h"
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 template <class TClass> class TPropertyTable;
-class QMenuBar;
 class TControlSite;
 
 class TObject {
@@ -31,14 +30,11 @@ public:
 
     const std::string& Name() const override { return name_; }
     void SetName(std::string name) override { name_ = std::move(name); }
-    TComponent* Owner() const { return owner_; }
     const std::vector<TComponent*>& Components() const { return components_; }
 
     // The window that the components this one owns stand on: a form's; none
     // for the others.
     virtual TControlSite* ChildSite() { return nullptr; }
-    // The bar this component puts on its form's window; none for most.
-    virtual QMenuBar* MenuBar() const { return nullptr; }
 
 protected:
     // An owned component is going away; the owner forgets it.

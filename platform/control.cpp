@@ -2,6 +2,7 @@
 
 #include "platform_error.h"
 #include "property_table.h"
+#include "qt_graphics.h"
 
 #include <QWidget>
 
@@ -27,7 +28,10 @@ TControl::TControl(TComponent* owner)
     : TComponent(owner)
     , site_(SiteOf(owner))
 {
+    site_.ControlMade(*this);
 }
+
+TControl::~TControl() { site_.ComponentGone(*this); }
 
 void TControl::SetBounds(const TRect& bounds)
 {
@@ -45,12 +49,11 @@ TRect TControl::ClientRect() const { return site_.InClientArea(bounds_); }
 void TControl::Place()
 {
     if (QWidget* widget = Widget()) {
-        const TRect r = ClientRect();
-        widget->setGeometry(r.Left, r.Top, r.Width, r.Height);
+        widget->setGeometry(QtRect(ClientRect()));
     }
 }
 
-void TControl::SetDesignBound(int TRect::*side, int designPixels)
+void TControl::SetDesignBound(TSide side, int designPixels)
 {
     TRect bounds = bounds_;
     bounds.*side = site_.Scaled(designPixels);

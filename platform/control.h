@@ -14,8 +14,20 @@
 #include "control_site.h"
 #include "graphics.h"
 
+class QColor;
+class QFont;
 class QPainter;
 class QWidget;
+
+// A paint of the client area as the controls that it paints see it: the
+// painter in the client area's coordinates before scrolling, clipped to what
+// is being repainted, and the colours and font of this paint, looked up once.
+struct TClientPaint {
+    QPainter& Painter;
+    const QColor& Background;
+    const QColor& Text;
+    const QFont& Font;
+};
 
 // A control's window paints every pixel of its rectangle, the corners its
 // style leaves in the window colour: Qt then never repaints the client area
@@ -26,6 +38,7 @@ class TControl : public TComponent {
 public:
     // A control's owner is the form it sits on.
     explicit TControl(TComponent* owner);
+    ~TControl() override;
 
     // The window the control stands on.
     TControlSite& Site() const { return site_; }
@@ -46,9 +59,9 @@ public:
 
     // A control without a window of its own that the client area paints: the
     // form leaves its rectangle out of OnPaint and paints it afterwards, in
-    // creation order, with the painter clipped to what is being repainted.
+    // creation order, at its bounds before scrolling.
     virtual bool PaintsOnClientArea() const { return false; }
-    virtual void Paint(QPainter&) const { }
+    virtual void Paint(const TClientPaint&) const { }
     // The control has just become the form's focused control.
     virtual void Entered(bool /*byMouse*/) { }
 
@@ -62,7 +75,8 @@ protected:
 
 private:
     // One side of the bounds, given in pixels of the design.
-    void SetDesignBound(int TRect::*side, int designPixels);
+    using TSide = int TRect::*;
+    void SetDesignBound(TSide side, int designPixels);
 
     TControlSite& site_;
     TRect bounds_;

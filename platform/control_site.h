@@ -7,19 +7,10 @@
 #include "graphics.h"
 
 class QFont;
+class QMenuBar;
 class QWidget;
-
-// A rectangle in pixels of this screen.
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Width = 0;
-    int Height = 0;
-
-    int Right() const { return Left + Width; }
-    int Bottom() const { return Top + Height; }
-    friend bool operator==(const TRect&, const TRect&) = default;
-};
+class TComponent;
+class TControl;
 
 class TControlSite {
 public:
@@ -36,6 +27,15 @@ public:
     virtual void InvalidateArea(const TRect& area) = 0;
     // Where bounds in the client area before scrolling stand now.
     virtual TRect InClientArea(const TRect& bounds) const = 0;
+
+    // A control has been made on this window: it stands here from now on, in
+    // the order the controls are made.
+    virtual void ControlMade(TControl& control) = 0;
+    // A main menu has been made on this window: `bar` is what it puts on the
+    // window when the form takes it as its menu.
+    virtual void MenuMade(const TComponent& menu, QMenuBar& bar) = 0;
+    // What was made here is going away.
+    virtual void ComponentGone(const TComponent& component) = 0;
 
 protected:
     ~TControlSite() = default;

@@ -1,5 +1,6 @@
 #include "edit.h"
 
+#include "edit_accessibility.h"
 #include "property_table.h"
 
 #include <QKeyEvent>
@@ -34,6 +35,12 @@ TEdit::TEdit(TComponent* owner)
 {
     edit_->installEventFilter(new TShortcutKeysTypeNothing(edit_));
     MakeOpaque(*edit_);
+    // A new box reports its caret the first time it moves, and that is on its
+    // first focus, just before the focus itself: screen readers take such a
+    // report for the focus and leave the box unspoken. Reported now, while the
+    // box is not on show, the caret has nothing new to report then.
+    edit_->setCursorPosition(0);
+    DescribeEditBox(*edit_);
     edit_->show();
 }
 

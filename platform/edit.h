@@ -4,7 +4,8 @@
 //
 // Maps onto Qt: a QLineEdit. AutoSelect: entering it by keyboard selects the
 // whole text, a mouse click leaves the caret where it landed. No length limit
-// beyond the toolkit's own. Texts are handed over as UTF-8.
+// beyond the toolkit's own. Texts are handed over as UTF-8. Assistive tools
+// read it as edit_accessibility.h describes.
 // Leaves out: password characters, read-only, masks, OnChange.
 
 #include "control.h"

@@ -1,12 +1,13 @@
 #include "form.h"
 
+#include "client_area.h"
 #include "control.h"
+#include "desktop/x11_desktop.h"
 #include "fault_injection.h"
 #include "form_reader.h"
 #include "form_window.h"
 #include "platform_error.h"
-#include "qt_colors.h"
-#include "x11_desktop.h"
+#include "qt_graphics.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -47,13 +49,14 @@ private:
 
 TForm::TForm(TComponent* owner)
     : TComponent(owner)
-    , window_(std::make_unique<TFormWindow>(*this))
+    // The window knows the form only as its client area's owner.
+    , window_(std::make_unique<TFormWindow>(static_cast<TClientAreaOwner&>(*this)))
     , canvas_(*this)
 {
     QObject::connect(qApp, &QApplication::focusChanged, window_.get(),
         [this](QWidget*, QWidget* now) { FocusMovedTo(now); });
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        screenDpi_ = static_cast<int>(screen->logicalDotsPerInchY() + 0.5);
+        screenDpi_ = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
 }
 
 TForm::~TForm()
@@ -62,13 +65,13 @@ TForm::~TForm()
     DestroyComponents();
 }
 
-int TForm::ClientWidth() const { return window_->client->viewport()->width(); }
-int TForm::ClientHeight() const { return window_->client->viewport()->height(); }
+int TForm::ClientWidth() const { return window_->Client().viewport()->width(); }
+int TForm::ClientHeight() const { return window_->Client().viewport()->height(); }
 std::string TForm::Caption() const { return window_->windowTitle().toStdString(); }
-QImage TForm::Shown() const { return window_->client->Shown(); }
+QImage TForm::Shown() const { return window_->Client().Shown(); }
 QMainWindow* TForm::Window() const { return window_.get(); }
 QWidget* TForm::TopWidget() const { return window_.get(); }
-QWidget* TForm::ClientWidget() const { return window_->client->viewport(); }
+QWidget* TForm::ClientWidget() const { return window_->Client().viewport(); }
 const QFont& TForm::Font() const { return window_->font(); }
 
 int TForm::Scaled(int designPixels) const
@@ -79,19 +82,13 @@ int TForm::Scaled(int designPixels) const
         (scaled + (scaled >= 0 ? designDpi_ / 2 : -designDpi_ / 2)) / designDpi_);
 }
 
-void TForm::Invalidate()
-{
-    window_->client->Invalidate(QRect(0, 0, ClientWidth(), ClientHeight()));
-}
+void TForm::Invalidate() { window_->Client().InvalidateAll(); }
 
-void TForm::InvalidateArea(const TRect& area)
-{
-    window_->client->Invalidate(QRect(area.Left, area.Top, area.Width, area.Height));
-}
+void TForm::InvalidateArea(const TRect& area) { window_->Client().Invalidate(QtRect(area)); }
 
 TRect TForm::InClientArea(const TRect& bounds) const
 {
-    const QPoint offset = window_->client->ScrollOffset();
+    const QPoint offset = window_->Client().ScrollOffset();
     return { bounds.Left - offset.x(), bounds.Top - offset.y(), bounds.Width, bounds.Height };
 }
 
@@ -101,6 +98,10 @@ void TForm::LayOutControls()
         control->Place();
 }
 
+void TForm::ClientAreaScrolled() { LayOutControls(); }
+
+void TForm::ClientAreaResized() { Dispatch(OnResize, this); }
+
 void TForm::Show()
 {
     window_->winId();
@@ -109,12 +110,12 @@ void TForm::Show()
     // The description gives the outer frame's place and size. A window manager
     // that tells its frame in advance gets the window placed inside it;
     // elsewhere Qt knows the frame itself and places it.
-    const QSize outer(designSize_.X, designSize_.Y);
+    const QSize outer(designFrame_.Width, designFrame_.Height);
     if (const auto frame = AskFrameExtents(handle)) {
-        window_->move(designPosition_.X + frame->left(), designPosition_.Y + frame->top());
+        window_->move(designFrame_.Left + frame->left(), designFrame_.Top + frame->top());
         window_->resize(outer.shrunkBy(*frame));
     } else {
-        window_->move(designPosition_.X, designPosition_.Y);
+        window_->move(designFrame_.Left, designFrame_.Top);
         window_->resize(outer.shrunkBy(handle.frameMargins()));
     }
     // A row of client area at least: with none, Qt's layout would leave the
@@ -132,43 +133,52 @@ TDeviceContext& TForm::DeviceContext()
         return *paintContext_;
     if (TFaultInjection::DeviceContextFails || !window_->testAttribute(Qt::WA_WState_Created))
         throw EPlatformError("Error creating window device context");
-    return window_->client->ImmediateContext();
+    return window_->Client().ImmediateContext();
 }
 
-void TForm::RepaintClientArea(QPainter& painter, const QRegion& area)
+void TForm::PaintClientArea(QPainter& painter, const QRegion& area, QPoint scrollOffset)
 {
+    // The colours of this paint, looked up once.
     const QColor background = QtColor(Color());
+    const QColor text = QtColor(clWindowText);
     painter.setClipRegion(area);
     for (const QRect& rect : area)
         painter.fillRect(rect, background);
 
-    // The labels, which have no window of their own.
+    // The labels, which have no window of their own, stand where their bounds
+    // put them before scrolling.
+    const QRegion scrolledArea = area.translated(scrollOffset);
     std::vector<const TControl*> labels;
     QRegion labelArea;
     for (const TControl* control : controls_) {
         if (control->PaintsOnClientArea()) {
-            const TRect r = control->ClientRect();
-            const QRect rect(r.Left, r.Top, r.Width, r.Height);
+            const QRect rect = QtRect(control->BoundsRect());
             labelArea += rect;
             // A label outside the area would be clipped away whole, after its
             // text had been laid out: most of what a small repaint costs.
-            if (area.intersects(rect))
+            if (scrolledArea.intersects(rect))
                 labels.push_back(control);
         }
     }
 
-    // OnPaint draws on the paint's own device context, under the labels: each
-    // label in the area fills its rectangle after it, so OnPaint needs no clip
-    // of its own (a second clip of a tall region costs a pass over its rows).
-    if (OnPaint && !(area - labelArea).isEmpty()) {
+    // OnPaint draws on the paint's own device context, under the labels, in
+    // the client area's own coordinates. Each label in the area fills its
+    // rectangle after it, so OnPaint needs no clip of its own (a clip of a
+    // tall region costs a pass over its rows).
+    if (OnPaint && !(area - labelArea.translated(-scrollOffset)).isEmpty()) {
         TPaintContext context(painter);
         paintContext_ = &context;
         Dispatch(OnPaint, this);
         paintContext_ = nullptr;
     }
 
+    if (labels.empty())
+        return;
+    painter.translate(-scrollOffset);
+    const TClientPaint paint { painter, background, text, Font() };
     for (const TControl* label : labels)
-        label->Paint(painter);
+        label->Paint(paint);
+    painter.translate(scrollOffset);
 }
 
 void TForm::FocusMovedTo(QWidget* widget)
@@ -185,10 +195,8 @@ void TForm::FocusMovedTo(QWidget* widget)
     const bool byMouse = QGuiApplication::mouseButtons() != Qt::NoButton;
     // A control that the keyboard reaches is scrolled into view; one that was
     // clicked shows already, and the click stays where it landed.
-    if (!byMouse) {
-        const TRect& r = activeControl_->BoundsRect();
-        window_->client->ScrollIntoView(QRect(r.Left, r.Top, r.Width, r.Height));
-    }
+    if (!byMouse)
+        window_->Client().ScrollIntoView(QtRect(activeControl_->BoundsRect()));
     activeControl_->Entered(byMouse);
 }
 
@@ -233,7 +241,7 @@ void TForm::FinishReading()
         const TRect& r = control->BoundsRect();
         extent |= QRect(0, 0, r.Right(), r.Bottom());
     }
-    window_->client->SetContentExtent(extent.size());
+    window_->Client().SetContentExtent(extent.size());
     LayOutControls();
 }
 
@@ -242,10 +250,10 @@ const TPropertyTable<TForm>& TForm::Properties()
     using T = TForm;
     static const auto table
         = TPropertyTable<T>("TForm")
-              .Integer("Left", [](T& f, int v) { f.designPosition_.X = v; })
-              .Integer("Top", [](T& f, int v) { f.designPosition_.Y = v; })
-              .Integer("Width", [](T& f, int v) { f.designSize_.X = v; })
-              .Integer("Height", [](T& f, int v) { f.designSize_.Y = v; })
+              .Integer("Left", [](T& f, int v) { f.designFrame_.Left = v; })
+              .Integer("Top", [](T& f, int v) { f.designFrame_.Top = v; })
+              .Integer("Width", [](T& f, int v) { f.designFrame_.Width = v; })
+              .Integer("Height", [](T& f, int v) { f.designFrame_.Height = v; })
               .String("Caption", &T::SetCaption)
               .Integer("PixelsPerInch", &T::SetDesignDpi)
               .Integer("TextHeight") // the designer's own record; the fonts say it again
@@ -294,20 +302,35 @@ void TForm::SetFontStyle(const std::string& style)
 
 void TForm::SetMenu(TReadable& component)
 {
-    const auto* menu = dynamic_cast<const TComponent*>(&component);
-    QMenuBar* bar = menu ? menu->MenuBar() : nullptr;
-    if (!bar)
+    const auto menu = std::find_if(menus_.begin(), menus_.end(),
+        [&component](const TMenu& m) { return m.Component == &component; });
+    if (menu == menus_.end())
         throw EPropertyValueError("'" + component.Name() + "' is not a TMainMenu");
-    window_->setMenuBar(bar);
+    window_->setMenuBar(menu->Bar);
+}
+
+void TForm::ControlMade(TControl& control) { controls_.push_back(&control); }
+
+void TForm::MenuMade(const TComponent& menu, QMenuBar& bar) { menus_.push_back({ &menu, &bar }); }
+
+void TForm::ComponentGone(const TComponent& component)
+{
+    std::erase_if(controls_, [&component](const TControl* c) { return c == &component; });
+    std::erase_if(menus_, [&component](const TMenu& m) { return m.Component == &component; });
+    if (activeControl_ == &component)
+        activeControl_ = nullptr;
 }
 
 bool TForm::AdoptChild(TReadable& child)
 {
-    if (auto* control = dynamic_cast<TControl*>(&child)) {
-        controls_.push_back(control);
-        return true;
-    }
-    // A main menu joins the window through the Menu property.
-    const auto* component = dynamic_cast<const TComponent*>(&child);
-    return component && component->MenuBar();
+    // Controls and main menus stand on the form from when they are made; a
+    // main menu joins the window through the Menu property. Nothing else
+    // nests in a form.
+    const auto made = [&child](const TComponent* component) {
+        const TReadable* readable = component;
+        return readable == &child;
+    };
+    return std::any_of(controls_.begin(), controls_.end(), made)
+        || std::any_of(
+            menus_.begin(), menus_.end(), [&made](const TMenu& m) { return made(m.Component); });
 }

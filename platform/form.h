@@ -23,6 +23,7 @@
 // Leaves out: borders other than sizeable, MDI, docking, form-level key preview.
 
 #include "canvas.h"
+#include "client_area_owner.h"
 #include "component.h"
 #include "control_site.h"
 #include "graphics.h"
@@ -35,13 +36,17 @@
 
 class QImage;
 class QMainWindow;
+class QMenuBar;
 class QWidget;
 class QFont;
 class TControl;
 class TPublishedTable;
-struct TFormWindow;
+class TFormWindow;
 
-class TForm : public TComponent, private TDeviceContextSource, private TControlSite {
+class TForm : public TComponent,
+              private TDeviceContextSource,
+              private TControlSite,
+              private TClientAreaOwner {
 public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
@@ -88,16 +93,20 @@ protected:
     void ReadDescriptionText(std::string_view text, const TPublishedTable& published);
 
 private:
-    friend struct TFormWindow;
-    friend class TClientArea;
     TDeviceContext& DeviceContext() override;
     // What the controls stand on, beyond what tests see.
     TControlSite* ChildSite() override { return this; }
     QWidget* TopWidget() const override;
     int Scaled(int designPixels) const override;
     TRect InClientArea(const TRect& bounds) const override;
+    void ControlMade(TControl& control) override;
+    void MenuMade(const TComponent& menu, QMenuBar& bar) override;
+    void ComponentGone(const TComponent& component) override;
     void LayOutControls();
-    void RepaintClientArea(QPainter& painter, const class QRegion& area);
+    // What the client area asks of its form.
+    void PaintClientArea(QPainter& painter, const QRegion& area, QPoint scrollOffset) override;
+    void ClientAreaResized() override;
+    void ClientAreaScrolled() override;
     void FocusMovedTo(QWidget* widget);
     void FinishReading();
     // What the description sets, beyond the plain fields.
@@ -111,11 +120,17 @@ private:
     std::unique_ptr<TFormWindow> window_;
     TCanvas canvas_;
     std::vector<TControl*> controls_;
+    // The main menus made on the window, each with its bar.
+    struct TMenu {
+        const TComponent* Component;
+        QMenuBar* Bar;
+    };
+    std::vector<TMenu> menus_;
     TControl* activeControl_ = nullptr;
     int designDpi_ = 96;
     int screenDpi_ = 96;
-    TPoint designPosition_ { 0, 0 };
-    TPoint designSize_ { 0, 0 };
+    // The outer frame's place and size in the design.
+    TRect designFrame_;
     int designFontHeight_ = 13;
     // The paint's device context while OnPaint runs.
     TDeviceContext* paintContext_ = nullptr;

@@ -1,246 +1,18 @@
 #include "form_window.h"
 
-#include "control.h"
-#include "form.h"
-#include "x11_desktop.h"
+#include "client_area.h"
+#include "client_area_owner.h"
+#include "desktop/x11_desktop.h"
 
-#include <QBackingStore>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QExposeEvent>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QResizeEvent>
-#include <QScrollBar>
 #include <QWindow>
-#include <algorithm>
-#include <utility>
 
-TClientArea::TClientArea(TForm& form, QWidget* parent)
-    : QAbstractScrollArea(parent)
-    , form_(form)
+TFormWindow::TFormWindow(TClientAreaOwner& owner)
+    : owner_(owner)
+    , client_(new TClientArea(owner, this))
 {
-    setFrameShape(QFrame::NoFrame);
-    // The first control in the tab order takes the focus, never the area itself.
-    setFocusPolicy(Qt::NoFocus);
-    viewport()->setFocusPolicy(Qt::NoFocus);
-    // Every pixel of a paint is painted here, straight into the backing store;
-    // Qt clears nothing first.
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    viewport()->setAttribute(Qt::WA_NoSystemBackground);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-}
-
-void TClientArea::Invalidate(const QRegion& area)
-{
-    const QRegion clipped = area & QRect(QPoint(), size_);
-    if (clipped.isEmpty())
-        return;
-    invalid_ += clipped;
-    viewport()->update(clipped);
-}
-
-void TClientArea::SetContentExtent(QSize extent)
-{
-    extent_ = extent;
-    UpdateScrollBars();
-}
-
-QPoint TClientArea::ScrollOffset() const
-{
-    return { horizontalScrollBar()->value(), verticalScrollBar()->value() };
-}
-
-void TClientArea::ScrollIntoView(const QRect& bounds)
-{
-    const QRect shown(ScrollOffset(), viewport()->size());
-    if (shown.contains(bounds))
-        return;
-    // One direction at a time, with the ends exclusive; the bar keeps the
-    // value within its range.
-    const auto along = [](QScrollBar& bar, int start, int length, int shownStart, int shownLength) {
-        if (length > shownLength)
-            bar.setValue(start + length / 2 - shownLength / 2);
-        else if (start + length > shownStart + shownLength)
-            bar.setValue(start + length - shownLength);
-        else if (start < shownStart)
-            bar.setValue(start);
-    };
-    along(*horizontalScrollBar(), bounds.left(), bounds.width(), shown.left(), shown.width());
-    along(*verticalScrollBar(), bounds.top(), bounds.height(), shown.top(), shown.height());
-}
-
-QImage TClientArea::Shown() const
-{
-    const QWidget* top = window();
-    QBackingStore* store = top->backingStore();
-    const auto* image = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
-    if (!image || image->isNull())
-        return {};
-    const qreal ratio = image->devicePixelRatio();
-    const QRect place(viewport()->mapTo(top, QPoint()) * ratio, viewport()->size() * ratio);
-    const QRect shown = place & image->rect();
-    if (shown.isEmpty())
-        return {};
-    if (image->depth() != 32)
-        return image->copy(shown);
-    const uchar* first = image->constBits()
-        + static_cast<qsizetype>(shown.y()) * image->bytesPerLine()
-        + static_cast<qsizetype>(shown.x()) * 4;
-    return QImage(first, shown.width(), shown.height(), image->bytesPerLine(), image->format());
-}
-
-TDeviceContext& TClientArea::ImmediateContext()
-{
-    if (immediateOpen_)
-        return *this;
-    immediateOpen_ = true;
-    QRegion area(QRect(QPoint(), size_));
-    for (const TControl* control : form_.Controls()) {
-        if (const QWidget* widget = control->Widget(); widget && widget->isVisible())
-            area -= widget->geometry();
-    }
-    immediateArea_ = area;
-    immediateDrawn_ = QRect();
-    AfterCurrentEvent([this] { EndImmediateDrawing(); });
-    return *this;
-}
-
-void TClientArea::Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush)
-{
-    if (!immediateOpen_ || size_.isEmpty())
-        return; // a client area of no pixels: nothing to draw on
-    immediate_.push_back({ points, pen, brush });
-    // The outline reaches half the pen's width past the points.
-    const int reach = std::max(1, pen.width());
-    immediateDrawn_ |= points.boundingRect().adjusted(-reach, -reach, reach, reach);
-}
-
-void TClientArea::EndImmediateDrawing()
-{
-    if (!std::exchange(immediateOpen_, false))
-        return;
-    // Whatever is due for repainting at the end of the event is repainted
-    // whole, whether it was invalidated before the drawing or after it.
-    const QRegion replay
-        = (std::exchange(immediateArea_, QRegion()) & std::exchange(immediateDrawn_, QRect()))
-        - invalid_;
-    // Paints that are due go first: Qt's repaint paints everything that is
-    // due at once, and what the drawing lands on must be there before it.
-    PaintPending();
-    if (!replay.isEmpty() && !immediate_.empty()) {
-        replayArea_ = replay;
-        viewport()->repaint(replay);
-        replayArea_ = QRegion();
-    }
-    immediate_.clear();
-}
-
-void TClientArea::PaintPending()
-{
-    QWidget* top = window();
-    if (!top->isVisible())
-        return;
-    QEvent request(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(top, &request);
-}
-
-bool TClientArea::viewportEvent(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Paint:
-        Paint(static_cast<QPaintEvent*>(event)->region());
-        return true;
-    case QEvent::Resize:
-        ViewportResized();
-        return true;
-    default:
-        return QAbstractScrollArea::viewportEvent(event);
-    }
-}
-
-void TClientArea::Paint(const QRegion& region)
-{
-    // Only the drawings made outside a paint go onto what the backing store
-    // holds. Everything else Qt asks for is repainted whole: invalidated
-    // areas, and those that Qt no longer holds (newly shown strips, a window
-    // shown again, a change of style).
-    const QRegion replay = (replayArea_ & region) - invalid_;
-    const QRegion repaint = region - replay;
-    invalid_ -= region;
-    QPainter painter(viewport());
-    if (!repaint.isEmpty())
-        form_.RepaintClientArea(painter, repaint);
-    if (!replay.isEmpty()) {
-        painter.setClipRegion(replay);
-        for (const TDrawing& drawing : immediate_)
-            PaintPolygon(painter, drawing.Points, drawing.Pen, drawing.Brush);
-    }
-}
-
-void TClientArea::ViewportResized()
-{
-    const QSize size = viewport()->size();
-    if (size == size_)
-        return;
-    const QRect before(QPoint(), size_);
-    size_ = size;
-    // A drawing of this event was made for the old size; it is not shown.
-    immediate_.clear();
-    immediateDrawn_ = QRect();
-    // Only the new strips need painting, as far as the window goes.
-    const QRect after(QPoint(), size);
-    invalid_ = (invalid_ & after) + (QRegion(after) - before);
-    viewport()->update(invalid_);
-    Dispatch(form_.OnResize, &form_);
-}
-
-bool TClientArea::event(QEvent* event)
-{
-    // The area's own resizes end here; resizeEvent sees only the viewport's.
-    const bool handled = QAbstractScrollArea::event(event);
-    if (event->type() == QEvent::Resize)
-        UpdateScrollBars();
-    return handled;
-}
-
-void TClientArea::UpdateScrollBars()
-{
-    // Decide from the largest viewport the area can have: a bar that is needed
-    // only because the other one takes room goes again when that one goes.
-    const QSize area = size();
-    const int barWidth = verticalScrollBar()->sizeHint().width();
-    const int barHeight = horizontalScrollBar()->sizeHint().height();
-    bool horizontal = area.width() < extent_.width();
-    bool vertical = area.height() < extent_.height();
-    if (horizontal && !vertical)
-        vertical = area.height() - barHeight < extent_.height();
-    if (vertical && !horizontal)
-        horizontal = area.width() - barWidth < extent_.width();
-
-    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    const QSize shown(
-        area.width() - (vertical ? barWidth : 0), area.height() - (horizontal ? barHeight : 0));
-    horizontalScrollBar()->setRange(
-        0, horizontal ? std::max(0, extent_.width() - shown.width()) : 0);
-    horizontalScrollBar()->setPageStep(std::max(1, shown.width()));
-    verticalScrollBar()->setRange(0, vertical ? std::max(0, extent_.height() - shown.height()) : 0);
-    verticalScrollBar()->setPageStep(std::max(1, shown.height()));
-}
-
-void TClientArea::scrollContentsBy(int, int)
-{
-    form_.LayOutControls();
-    Invalidate(QRect(QPoint(), size_));
-}
-
-TFormWindow::TFormWindow(TForm& owner)
-    : form(owner)
-    , client(new TClientArea(owner, this))
-{
-    setCentralWidget(client);
+    setCentralWidget(client_);
     CloseWhenDestroyedElsewhere(*this);
 }
 
@@ -265,9 +37,9 @@ bool TFormWindow::eventFilter(QObject* watched, QEvent* event)
         && windowHandle()->isExposed()) {
         const QRegion exposed = ExposedRegion(*static_cast<QExposeEvent*>(event));
         if (exposed.isEmpty())
-            form.Invalidate();
+            client_->InvalidateAll();
         else
-            client->Invalidate(exposed.translated(-client->viewport()->mapTo(this, QPoint())));
+            client_->Invalidate(exposed.translated(-client_->viewport()->mapTo(this, QPoint())));
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -277,5 +49,5 @@ void TFormWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     // Minimising and restoring count as changes of size.
     if (event->type() == QEvent::WindowStateChange)
-        Dispatch(form.OnResize, &form);
+        owner_.ClientAreaResized();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-// Colours, points, pens and brushes, as plain values. No Qt here: the canvas
-// turns them into Qt's when it draws.
+// Colours, points, rectangles, pens and brushes, as plain values. No Qt here:
+// qt_graphics.h turns them into Qt's.
+
+#include "point.h"
 
 #include <cstdint>
 
@@ -14,27 +16,29 @@ inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clWindowText = 0x80000008;
 inline constexpr TColor clBtnFace = 0x8000000F;
 
-struct TPoint {
-    std::int32_t X = 0;
-    std::int32_t Y = 0;
+// A rectangle in pixels of this screen.
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
 
-    friend bool operator==(const TPoint&, const TPoint&) = default;
+    int Right() const { return Left + Width; }
+    int Bottom() const { return Top + Height; }
+    friend bool operator==(const TRect&, const TRect&) = default;
 };
 
 // Only what the program draws with: solid or no outlines, copied onto the
 // surface, solid or no fills.
 enum class TPenStyle { psSolid, psClear };
-enum class TPenMode { pmCopy };
 enum class TBrushStyle { bsSolid, bsClear };
 
 using enum TPenStyle;
-using enum TPenMode;
 using enum TBrushStyle;
 
 // The pen and the brush keep their settings from one drawing to the next.
 struct TPen {
     TColor Color = clBlack;
-    TPenMode Mode = pmCopy;
     TPenStyle Style = psSolid;
     int Width = 1;
 };

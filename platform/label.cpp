@@ -1,7 +1,7 @@
 #include "label.h"
 
 #include "property_table.h"
-#include "qt_colors.h"
+#include "qt_graphics.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -81,15 +81,15 @@ void TLabel::BoundsChanged(const TRect& before)
         accessibility_.BoundsChanged();
 }
 
-void TLabel::Paint(QPainter& painter) const
+void TLabel::Paint(const TClientPaint& paint) const
 {
-    const TRect r = ClientRect();
-    const QRect rect(r.Left, r.Top, r.Width, r.Height);
+    const QRect rect = QtRect(BoundsRect());
     // Opaque: the label hides whatever was drawn beneath it.
-    painter.fillRect(rect, QtColor(Site().Color()));
+    QPainter& painter = paint.Painter;
+    painter.fillRect(rect, paint.Background);
     if (caption_.empty())
         return;
-    const QFont& font = Site().Font();
+    const QFont& font = paint.Font;
     if (!laidOut_ || layoutText_ != caption_ || !(layoutFont_ == font)
         || layoutSize_ != rect.size()) {
         const QString text = OneLine(QString::fromStdString(caption_));
@@ -107,7 +107,7 @@ void TLabel::Paint(QPainter& painter) const
         laidOut_ = true;
     }
     painter.setFont(font);
-    painter.setPen(QtColor(clWindowText));
+    painter.setPen(paint.Text);
     if (!inkOverflows_) {
         painter.drawStaticText(rect.topLeft(), layout_);
         return;

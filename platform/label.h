@@ -10,7 +10,8 @@
 // The caption's width is measured once per font and text, and its layout kept
 // until the caption or the font changes, so a repaint only draws the glyphs.
 // Assistive tools see it through an accessible object of its own; the control
-// it describes (FocusControl) takes its caption as accessible name.
+// it describes (FocusControl) takes its caption as accessible name; a label
+// that describes none announces each new caption to screen readers.
 // Leaves out: alignment, word wrap, transparency, accelerator characters.
 
 #include "accessibility.h"
@@ -30,7 +31,7 @@ public:
     void SetCaption(const std::string& caption);
 
     bool PaintsOnClientArea() const override { return true; }
-    void Paint(QPainter& painter) const override;
+    void Paint(const TClientPaint& paint) const override;
     // Caption; FocusControl, the control the label names.
     static const TPropertyTable<TLabel>& Properties();
     void FontChanged() override;

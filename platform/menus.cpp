@@ -1,6 +1,7 @@
 #include "menus.h"
 
 #include "control_site.h"
+#include "menu_item_accessibility.h"
 #include "platform_error.h"
 #include "property_table.h"
 
@@ -66,12 +67,12 @@ void TakeMenuFont(QWidget& menu, const char* className)
     menu.setFont(font);
 }
 
-QWidget* WindowOf(TComponent* owner)
+TControlSite& SiteOf(TComponent* owner)
 {
     TControlSite* site = owner ? owner->ChildSite() : nullptr;
     if (!site)
         throw EPlatformError("A menu must be owned by a form");
-    return site->TopWidget();
+    return *site;
 }
 
 } // namespace
@@ -96,7 +97,7 @@ std::optional<QKeySequence> KeySequenceOf(TShortCut shortCut)
 
 TMenuItem::TMenuItem(TComponent* owner)
     : TComponent(owner)
-    , action_(new QAction(WindowOf(owner)))
+    , action_(new QAction(SiteOf(owner).TopWidget()))
 {
     QObject::connect(action_, &QAction::triggered, [this] { Dispatch(OnClick, this); });
 }
@@ -116,8 +117,9 @@ void TMenuItem::SetCaption(const std::string& caption)
 
 void TMenuItem::SetShortCut(TShortCut shortCut)
 {
-    shortCut_ = shortCut;
     action_->setShortcut(KeySequenceOf(shortCut).value_or(QKeySequence()));
+    if (!action_->shortcut().isEmpty())
+        DescribeWithShortcut(*action_);
 }
 
 void TMenuItem::Click() { action_->trigger(); }
@@ -162,13 +164,19 @@ struct TMainMenu::TBar {
 
 TMainMenu::TMainMenu(TComponent* owner)
     : TComponent(owner)
+    , site_(SiteOf(owner))
     , bar_(std::make_unique<TBar>())
 {
-    bar_->bar = new QMenuBar(WindowOf(owner));
+    bar_->bar = new QMenuBar(site_.TopWidget());
     TakeMenuFont(*bar_->bar, "QMenuBar");
+    site_.MenuMade(*this, *bar_->bar);
 }
 
-TMainMenu::~TMainMenu() { delete bar_->bar.data(); }
+TMainMenu::~TMainMenu()
+{
+    site_.ComponentGone(*this);
+    delete bar_->bar.data();
+}
 
 QMenuBar* TMainMenu::MenuBar() const { return bar_->bar; }
 

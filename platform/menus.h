@@ -20,6 +20,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QKeySequence;
+class TControlSite;
 
 using TShortCut = std::uint16_t;
 
@@ -33,7 +34,6 @@ public:
 
     std::string Caption() const;
     void SetCaption(const std::string& caption);
-    TShortCut ShortCut() const { return shortCut_; }
     void SetShortCut(TShortCut shortCut);
 
     TNotifyEvent OnClick;
@@ -53,7 +53,6 @@ private:
 
     QAction* action_;
     QMenu* subMenu_ = nullptr;
-    TShortCut shortCut_ = 0;
 };
 
 class TMainMenu : public TComponent {
@@ -61,12 +60,14 @@ public:
     explicit TMainMenu(TComponent* owner);
     ~TMainMenu() override;
 
-    QMenuBar* MenuBar() const override;
+    // The bar that the form puts on its window when it takes this menu.
+    QMenuBar* MenuBar() const;
     // No properties; the bar's items nest inside it.
     static const TPropertyTable<TMainMenu>& Properties();
     bool AdoptChild(TReadable& child) override;
 
 private:
     struct TBar;
+    TControlSite& site_;
     std::unique_ptr<TBar> bar_;
 };

@@ -27,9 +27,10 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "icon_pixels: cannot write %s\n", argv[2]);
         return 1;
     }
+    const qint64 rowBytes = qint64(image.width()) * 4;
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const char*>(image.constScanLine(y));
-        if (out.write(row, image.width() * 4) != image.width() * 4)
+        if (out.write(row, rowBytes) != rowBytes)
             return 1;
     }
     return out.flush() ? 0 : 1;

@@ -5,8 +5,6 @@
 #include "side_evaluation.h"
 #include "triangle_geometry.h"
 
-#include <array>
-
 TFormTriangle* FormTriangle = nullptr;
 
 // Static objects are destroyed in the reverse order of their definition.
@@ -125,10 +123,7 @@ void TFormTriangle::DrawTriangle()
 {
     const TTriangleCorners corners
         = TriangleVertices(TTriangleSides { SideA, SideB, SideC }, ClientWidth(), ClientHeight());
-    std::array<TPoint, 3> points;
-    for (std::size_t i = 0; i < corners.size(); ++i)
-        points[i] = TPoint { corners[i].X, corners[i].Y };
     Canvas().Pen.Style = psSolid;
     Canvas().Pen.Width = 2;
-    Canvas().Polygon(points);
+    Canvas().Polygon(corners);
 }

@@ -71,8 +71,9 @@ using bench::Settle;
 // Until the window is on the screen, as far as the platform says.
 void WaitExposed(QWidget& window)
 {
-    for (int i = 0; i < 500 && !(window.windowHandle() && window.windowHandle()->isExposed());
-         ++i) {
+    const auto exposed
+        = [&window] { return window.windowHandle() && window.windowHandle()->isExposed(); };
+    for (int i = 0; i < 500 && !exposed(); ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         usleep(1000);
     }
@@ -276,9 +277,12 @@ double PeakRun(const char* self, const char* which)
     close(out[1]);
     char text[64] = {};
     std::size_t length = 0;
-    for (ssize_t got; length + 1 < sizeof text
-         && (got = read(out[0], text + length, sizeof text - 1 - length)) > 0;)
+    while (length + 1 < sizeof text) {
+        const ssize_t got = read(out[0], text + length, sizeof text - 1 - length);
+        if (got <= 0)
+            break;
         length += static_cast<std::size_t>(got);
+    }
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -309,7 +309,7 @@ private:
                 return false;
             if (!found->second.Ours)
                 found->second.Ours = OwnedBy(damaged.drawable, pid);
-            if (*found->second.Ours) {
+            if (found->second.Ours.value_or(false)) {
                 run.FrameMs = at;
                 run.FrameCpuMs = CpuMsSoFar(pid);
                 return true;

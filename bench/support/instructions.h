@@ -51,6 +51,7 @@ inline std::map<std::string, double> RunUnderCallgrind(
             "--callgrind-out-file=" + out, "--dump-instr=no", self };
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
+        argv.reserve(words.size() + 1);
         for (std::string& word : words)
             argv.push_back(word.data());
         argv.push_back(nullptr);

@@ -12,13 +12,21 @@
 #include <string>
 #include <vector>
 
-namespace {
+// The root of the objects, which the reader names an event's sender by; the
+// program has its own.
+class TObject {
+public:
+    TObject() = default;
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
+    virtual ~TObject() = default;
+};
 
-using TFakeEvent = std::function<void(TReadable* sender)>;
+namespace {
 
 class TFakeForm;
 
-class TFakeComponent : public TReadable {
+class TFakeComponent : public TObject, public TReadable {
 public:
     explicit TFakeComponent(TFakeForm* owner);
     const std::string& Name() const override { return name_; }
@@ -95,10 +103,10 @@ public:
     }
     TBox* Buddy = nullptr;
     std::vector<TItem*> Items;
-    TFakeEvent OnPoke;
+    TEventHandler OnPoke;
 };
 
-class TFakeForm : public TReadable {
+class TFakeForm : public TObject, public TReadable {
 public:
     const std::string& Name() const override { return name_; }
     void SetName(std::string name) override { name_ = std::move(name); }
@@ -125,8 +133,8 @@ public:
     void Own(TReadable* component) { owned_.emplace_back(component); }
 
     std::vector<std::string> Log;
-    TFakeEvent OnOpen;
-    std::vector<TReadable*> Poked;
+    TEventHandler OnOpen;
+    std::vector<TObject*> Poked;
     bool Opened = false;
 
 private:
@@ -147,8 +155,8 @@ public:
     TBox* Box1 = nullptr;
     TBigBox* Big = nullptr;
     TItem* Item = nullptr;
-    void Poke(TReadable* sender) { Poked.push_back(sender); }
-    void Open(TReadable*) { Opened = true; }
+    void Poke(TObject* sender) { Poked.push_back(sender); }
+    void Open(TObject*) { Opened = true; }
 
     static const TPublishedTable& Published()
     {
@@ -216,7 +224,7 @@ TEST(FormReader, HandsEveryPropertyToItsSetterAndBindsTheNames)
     EXPECT_TRUE(form.Opened);
     ASSERT_TRUE(form.Big->OnPoke);
     form.Big->OnPoke(form.Big);
-    EXPECT_EQ(form.Poked, std::vector<TReadable*> { form.Big });
+    EXPECT_EQ(form.Poked, std::vector<TObject*> { form.Big });
 }
 
 struct TMisfit {

@@ -16,6 +16,19 @@ def _atspi():
     return Atspi
 
 
+def role_name(accessible):
+    """The object's role, named as AT-SPI 2.46 (Debian 12) names it ("push button").
+
+    AT-SPI 2.56 (Debian 13) renamed the push button's role "button", in get_role_name()
+    and in its enum's nick alike; the role's number stayed. So the tests name roles by
+    the number, in the older words."""
+    Atspi = _atspi()
+    role = accessible.get_role()
+    if role == Atspi.Role.PUSH_BUTTON:
+        return "push button"
+    return Atspi.role_get_name(role)
+
+
 @dataclass
 class Node:
     accessible: object
@@ -74,7 +87,7 @@ def nodes(app):
         except Exception:
             extents = None
         states = accessible.get_state_set().get_states()
-        found.append(Node(accessible, accessible.get_role_name(), accessible.get_name() or "",
+        found.append(Node(accessible, role_name(accessible), accessible.get_name() or "",
                           extents, frozenset(s.value_nick for s in states), depth))
         for i in range(accessible.get_child_count()):
             child = accessible.get_child_at_index(i)
@@ -124,5 +137,5 @@ def relations(node):
         kind = relation.get_relation_type().value_nick
         for i in range(relation.get_n_targets()):
             target = relation.get_target(i)
-            result.append((kind, target.get_role_name(), target.get_name()))
+            result.append((kind, role_name(target), target.get_name()))
     return result

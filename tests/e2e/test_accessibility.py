@@ -1,4 +1,5 @@
-"""What a screen reader finds: every control by its name, the labels as text."""
+"""What a screen reader finds: every control by its name, the labels as text, the
+boxes tied to their labels, each new verdict announced."""
 
 import atspi
 from conftest import DESIGN, VERDICT_AT
@@ -30,7 +31,7 @@ def test_labels_are_static_text_at_their_place_that_takes_no_focus(triangle):
         inside = label.centre
         hit = atspi.client_area(triangle.app).accessible.get_accessible_at_point(
             *inside, atspi._atspi().CoordType.SCREEN)
-        assert hit is not None and (hit.get_role_name(), hit.get_name()) == ("label", letter)
+        assert hit is not None and (atspi.role_name(hit), hit.get_name()) == ("label", letter)
     verdict = triangle.verdict_node()
     assert verdict.extents[:2] == (x + VERDICT_AT[0], y + VERDICT_AT[1])
     assert verdict.name == "" and verdict.text == ""
@@ -43,7 +44,7 @@ def test_a_new_verdict_is_announced_by_a_name_change(triangle):
     names = []
 
     def on_event(event):
-        if event.source.get_role_name() == "label":
+        if atspi.role_name(event.source) == "label":
             names.append(event.source.get_name())
 
     listener = Atspi.EventListener.new(on_event)
@@ -60,3 +61,78 @@ def test_a_new_verdict_is_announced_by_a_name_change(triangle):
         assert triangle.verdict_node().name == "Scalene"
     finally:
         listener.deregister("object:property-change:accessible-name")
+
+
+def test_boxes_are_labelled_by_their_labels(triangle):
+    for letter in "ABC":
+        assert atspi.relations(triangle.node("text", letter)) == [("labelled-by", "label", letter)]
+
+
+def test_each_new_verdict_shows_a_notification_and_an_emptied_one_none(triangle):
+    Atspi = atspi._atspi()
+    from gi.repository import GLib
+
+    seen = []
+
+    def on_event(event):
+        seen.append((atspi.role_name(event.source), event.source.get_name(), event.detail1))
+
+    def shown():
+        while GLib.MainContext.default().iteration(False):
+            pass
+        return [name for role, name, shows in seen if role == "notification" and shows == 1]
+
+    listener = Atspi.EventListener.new(on_event)
+    listener.register("object:state-changed:showing")
+    try:
+        triangle.compute("3", "4", "5", "Scalene")
+        wait_for(lambda: shown() == ["Scalene"], what=f"a notification 'Scalene' (saw {seen})")
+        # The same verdict again is announced again.
+        triangle.click("push button", "Compute")
+        wait_for(lambda: shown() == ["Scalene", "Scalene"],
+                 what=f"a second notification 'Scalene' (saw {seen})")
+        triangle.compute("x", "4", "5", "A not an integer")
+        wait_for(lambda: shown()[-1:] == ["A not an integer"],
+                 what=f"a notification 'A not an integer' (saw {seen})")
+        # Entering box A empties the verdict: nothing new is announced, and
+        # the notification takes no room on the screen.
+        before = len(shown())
+        triangle.click("text", "A")
+        triangle.wait_verdict("")
+        triangle.click("push button", "Clear")
+        triangle.wait_box("A", "")
+        assert len(shown()) == before
+        notifications = [n for n in triangle.app_nodes() if n.role == "notification"]
+        assert len(notifications) == 1
+        extents = notifications[0].extents
+        assert extents is None or extents[2:] == (0, 0), extents
+    finally:
+        listener.deregister("object:state-changed:showing")
+
+
+def test_a_box_tells_its_characters_where_it_draws_them(triangle):
+    """Where the glyphs' ink lies in a screenshot, against the character extents."""
+    Atspi = atspi._atspi()
+    triangle.fill("3", "1234567890123", "5")  # B scrolls: its first characters go out of view
+    for letter in "AB":
+        box = triangle.node("text", letter)
+        x, y, width, height = box.extents
+        image = triangle.desktop.screenshot(x, y, width, height)
+        # Inside the box's frame, the caret aside (the focus is in C).
+        ink = [(x + i, y + j) for j in range(2, height - 2) for i in range(2, width - 2)
+               if max(image[i, j]) < 100]
+        last = Atspi.Text.get_character_count(box.accessible) - 1
+        rect = Atspi.Text.get_character_extents(box.accessible, last, Atspi.CoordType.SCREEN)
+        right = max(px for px, _ in ink)
+        top, bottom = min(py for _, py in ink), max(py for _, py in ink)
+        # The last character ends where the ink ends, and the line holds the ink.
+        assert rect.x <= right < rect.x + rect.width, (letter, rect.x, rect.width, right)
+        assert rect.y <= top and bottom < rect.y + rect.height, (letter, rect.y, rect.height, top, bottom)
+
+
+def test_copy_result_tells_its_shortcut_as_screen_readers_read_it(triangle):
+    Atspi = atspi._atspi()
+    item = triangle.node("menu item", "Copy Result").accessible
+    bindings = [Atspi.Action.get_key_binding(item, i) for i in range(Atspi.Action.get_n_actions(item))]
+    # Access key; the access keys from the menu bar; the shortcut.
+    assert bindings == ["R;Alt+E:R;Ctrl+R"]

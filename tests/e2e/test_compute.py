@@ -73,7 +73,7 @@ def test_copy_result_by_shortcut_and_menu_and_not_by_other_keys(triangle, deskto
     triangle.wait_clipboard("Scalene")
 
 
-SILENT_OWNER = ROOT / "build" / "release" / "tests" / "clipboard" / "silent_clipboard_owner"
+SILENT_OWNER = ROOT / "build" / "release" / "tests" / "peers" / "silent_clipboard_owner"
 
 
 def test_a_paste_from_an_owner_that_never_answers_pastes_nothing_and_the_window_recovers(

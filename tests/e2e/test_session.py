@@ -13,11 +13,11 @@ import pytest
 
 from desktop import ROOT, Program, program_path, stop_process, wait_for
 
-MANAGER = ROOT / "build" / "release" / "tests" / "session" / "xsmp_test_manager"
+MANAGER = ROOT / "build" / "release" / "tests" / "peers" / "xsmp_test_manager"
 
 
 class SessionManager:
-    """tests/session/xsmp_test_manager on the desktop, and what it reports."""
+    """tests/peers/xsmp_test_manager on the desktop, and what it reports."""
 
     def __init__(self, desktop):
         path = os.environ.get("TRIANGLE_TEST_SESSION_MANAGER") or MANAGER

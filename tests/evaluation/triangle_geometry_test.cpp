@@ -73,9 +73,9 @@ TEST_P(WorkedExamples, PlaceTheApex)
     constexpr std::int32_t kMid = 250;
     constexpr std::int32_t kBaseY = 299;
     const TTriangleCorners corners = TriangleVertices(c.sides, 2 * kMid, kBaseY + 1);
-    EXPECT_EQ(corners[0], (TClientPoint { kMid, kBaseY }));
-    EXPECT_EQ(corners[1], (TClientPoint { kMid + c.sides.A, kBaseY }));
-    EXPECT_EQ(corners[2], (TClientPoint { kMid + c.apexX, kBaseY - c.apexY }));
+    EXPECT_EQ(corners[0], (TPoint { kMid, kBaseY }));
+    EXPECT_EQ(corners[1], (TPoint { kMid + c.sides.A, kBaseY }));
+    EXPECT_EQ(corners[2], (TPoint { kMid + c.apexX, kBaseY - c.apexY }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WorkedExamples,
@@ -152,7 +152,7 @@ TEST(TriangleVertices, ExtremeSidesStayDefined)
         for (const std::int32_t b : { kMin, -1, 0, 1, kMax }) {
             for (const std::int32_t c : { kMin, 0, kMax }) {
                 const TTriangleCorners corners = TriangleVertices({ a, b, c }, kMax, kMin);
-                EXPECT_EQ(corners[0], (TClientPoint { kMax / 2, kMax }));
+                EXPECT_EQ(corners[0], (TPoint { kMax / 2, kMax }));
             }
         }
     }

@@ -1,44 +1,38 @@
 // Start-up with a window description that is broken or missing:
 //
-//   description_fault_test CASE
+//   description_fault_test CASE [FILE]
 //
-// CASE names one of the broken descriptions compiled into this program,
-// "missing" for none at all, or "intact" for the program's own. The start-up is
-// the program's: the window cannot be created, an error box titled
-// "Application Error" says why, no window appears and Run returns 1 at once.
+// CASE names the broken description that FILE holds, which the window is read
+// from in place of the program's own; "missing" for none at all, or "intact"
+// for the program's own. The start-up is the program's: the window cannot be
+// created, an error box titled "Application Error" says why, no window appears
+// and Run returns 1 at once.
 
 #include "application.h"
 #include "triangle.h"
-#include "window_harness.h"
+#include "window_support.h"
 
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
-// Each compiled-in description registers itself; these take them in and out.
-int qInitResources_triangle_resources();
+// The program's description registers itself; this takes it out.
 int qCleanupResources_triangle_resources();
-#define TRIANGLE_CORRUPT_CASE(name)                                                                \
-    int qInitResources_corrupt_##name();                                                           \
-    int qCleanupResources_corrupt_##name();
-#include "corrupt_cases.h"
-#undef TRIANGLE_CORRUPT_CASE
 
 namespace {
 
-struct TCase {
-    const char* Name;
-    int (*Init)();
-    int (*Cleanup)();
-};
+std::string brokenDescription;
 
-const TCase Cases[] = {
-#define TRIANGLE_CORRUPT_CASE(name)                                                                \
-    { #name, &qInitResources_corrupt_##name, &qCleanupResources_corrupt_##name },
-#include "corrupt_cases.h"
-#undef TRIANGLE_CORRUPT_CASE
+// The program's window, read from the broken description.
+class TBrokenFormTriangle : public TFormTriangle {
+public:
+    explicit TBrokenFormTriangle(TComponent* owner)
+        : TFormTriangle(owner, brokenDescription)
+    {
+    }
 };
 
 int failures = 0;
@@ -55,48 +49,49 @@ void Expect(bool holds, const std::string& what)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s CASE\n", argv[0]);
+    const std::string which = argc >= 2 ? argv[1] : "";
+    const bool broken = which != "missing" && which != "intact";
+    if (argc != (broken ? 3 : 2)) {
+        std::fprintf(stderr, "usage: %s missing | intact | CASE FILE\n", argv[0]);
         return 2;
     }
-    const std::string which = argv[1];
-
-    // Only the description of this case may answer for :/TFORMTRIANGLE.
-    qCleanupResources_triangle_resources();
-    for (const TCase& c : Cases)
-        c.Cleanup();
-    bool known = which == "missing";
-    if (which == "intact") {
-        qInitResources_triangle_resources();
-        known = true;
-    }
-    for (const TCase& c : Cases)
-        if (which == c.Name) {
-            c.Init();
-            known = true;
+    if (broken) {
+        std::ifstream file(argv[2], std::ios::binary);
+        if (!file) {
+            std::fprintf(stderr, "%s: cannot read '%s'\n", argv[0], argv[2]);
+            return 2;
         }
-    if (!known) {
-        std::fprintf(stderr, "%s: no case named '%s'\n", argv[0], which.c_str());
-        return 2;
+        brokenDescription.assign(std::istreambuf_iterator<char>(file), {});
     }
+    if (which == "missing")
+        qCleanupResources_triangle_resources();
 
     int qtArgc = 1;
     TApplication application(qtArgc, argv);
     Application->Initialize();
-    harness::RecordErrorBoxes();
-    Application->CreateForm(FormTriangle);
+    RecordErrorBoxes();
+    // The form the start-up makes, as the program's reference to it holds it.
+    TFormTriangle* form = nullptr;
+    if (broken) {
+        TBrokenFormTriangle* brokenForm = nullptr;
+        Application->CreateForm(brokenForm);
+        form = brokenForm;
+    } else {
+        Application->CreateForm(FormTriangle);
+        form = FormTriangle;
+    }
 
-    const auto& errors = harness::RecordedErrors();
+    const auto& errors = RecordedErrors();
     if (which == "intact") {
         // The control case: the same start-up with the program's description works.
-        Expect(FormTriangle != nullptr, "the intact description gives a window");
+        Expect(form != nullptr, "the intact description gives a window");
         Expect(errors.empty(), "the intact description raises no error");
         if (!errors.empty())
             std::fprintf(stderr, "  error: %s\n", errors.front().Text.c_str());
         return failures ? 1 : 0;
     }
 
-    Expect(FormTriangle == nullptr, "FormTriangle stays empty");
+    Expect(form == nullptr, "the form stays empty");
     Expect(Application->MainForm() == nullptr, "the application has no main window");
     Expect(errors.size() == 1, "one error box, not " + std::to_string(errors.size()));
     if (!errors.empty()) {

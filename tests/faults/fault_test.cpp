@@ -3,19 +3,22 @@
 // edit box takes, texts in other scripts, and pasted texts with a NUL in them.
 
 #include "fault_injection.h"
+#include "window_fixture.h"
 #include "window_harness.h"
+#include "window_support.h"
 
 #include <QClipboard>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QTest>
+#include <optional>
 
-Q_DECLARE_METATYPE(TCopyRoute)
+Q_DECLARE_METATYPE(std::optional<TCopyRoute>)
 
 namespace {
 
 using harness::LineEdit;
-using harness::RecordedErrors;
-using harness::Settle;
 
 // The longest text an edit box holds.
 constexpr qsizetype Longest = 32767;
@@ -79,6 +82,17 @@ private:
         QVERIFY(RecordedErrors().empty());
     }
 
+    // Asks for the copy by the user's route, or, with none, by the Copy Result
+    // item's own click. False when the route needs the Edit menu and it did
+    // not open.
+    bool AskForCopy(std::optional<TCopyRoute> route)
+    {
+        if (route)
+            return RequestCopy(*form_, *route);
+        form_->Copy1->Click();
+        return true;
+    }
+
     std::array<oracle::TCorner, 3> ShownCorners() const
     {
         return harness::CornersNow(*form_, SideA, SideB, SideC);
@@ -91,7 +105,7 @@ private slots:
         Application->CreateForm(FormTriangle);
         QVERIFY(FormTriangle);
         form_.reset(FormTriangle);
-        QVERIFY(harness::ShowAndActivate(*form_));
+        QVERIFY(ShowAndActivate(*form_));
         // Room for the tallest triangle below the controls.
         form_->Window()->resize(500, 400);
         Settle();
@@ -106,39 +120,50 @@ private slots:
     }
 
     // Another program holds the clipboard: the copy changes nothing on it,
-    // in any format, and says nothing.
+    // in any format, and says nothing. Asked for by each of the user's routes,
+    // and by the Copy Result item's own click (no route).
     void copyWhileClipboardRefuses_data()
     {
-        QTest::addColumn<TCopyRoute>("route");
-        QTest::newRow("Ctrl+R") << TCopyRoute::CtrlR;
-        QTest::newRow("Edit menu by mouse") << TCopyRoute::MenuByMouse;
-        QTest::newRow("Alt+E, R") << TCopyRoute::AltER;
+        QTest::addColumn<std::optional<TCopyRoute>>("route");
+        QTest::addColumn<QString>("heldText");
+        QTest::addColumn<QString>("heldHtml");
+        const QString text = QStringLiteral("another program's text");
+        const QString html = QStringLiteral("<b>another program's text</b>");
+        QTest::newRow("Ctrl+R") << std::optional(TCopyRoute::CtrlR) << text << html;
+        QTest::newRow("Edit menu by mouse")
+            << std::optional(TCopyRoute::MenuByMouse) << text << html;
+        QTest::newRow("Alt+E, R") << std::optional(TCopyRoute::AltER) << text << html;
+        QTest::newRow("the item's click, plain text held")
+            << std::optional<TCopyRoute>() << QStringLiteral("before") << QString();
     }
     void copyWhileClipboardRefuses()
     {
-        QFETCH(TCopyRoute, route);
+        QFETCH(std::optional<TCopyRoute>, route);
+        QFETCH(QString, heldText);
+        QFETCH(QString, heldHtml);
         PasteAll("3", "4", "5");
         ComputeAndExpect("Scalene", true);
 
         auto* held = new QMimeData;
-        held->setText(QStringLiteral("another program's text"));
-        held->setHtml(QStringLiteral("<b>another program's text</b>"));
+        held->setText(heldText);
+        if (!heldHtml.isEmpty())
+            held->setHtml(heldHtml);
         QGuiApplication::clipboard()->setMimeData(held);
         TFaultInjection::ClipboardRefuses = true;
 
-        QVERIFY2(RequestCopy(*form_, route), "the Edit menu did not open");
+        QVERIFY2(AskForCopy(route), "the Edit menu did not open");
         const QMimeData* now = QGuiApplication::clipboard()->mimeData();
         QVERIFY(now);
-        QCOMPARE(now->text(), QStringLiteral("another program's text"));
-        QCOMPARE(now->html(), QStringLiteral("<b>another program's text</b>"));
+        QCOMPARE(now->text(), heldText);
+        QCOMPARE(now->html(), heldHtml);
         QVERIFY(RecordedErrors().empty());
         QCOMPARE(form_->LabelResult->Caption(), std::string("Scalene"));
         QVERIFY(TriangleShown);
 
         // Once the other program lets go, the same request copies.
         TFaultInjection::ClipboardRefuses = false;
-        harness::ShowAndActivate(*form_);
-        QVERIFY2(RequestCopy(*form_, route), "the Edit menu did not open");
+        ShowAndActivate(*form_);
+        QVERIFY2(AskForCopy(route), "the Edit menu did not open");
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Scalene"));
         QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasHtml());
     }
@@ -148,18 +173,28 @@ private slots:
     void computeWithoutDeviceContext_data()
     {
         QTest::addColumn<bool>("earlierTriangle");
-        QTest::newRow("first Compute") << false;
-        QTest::newRow("over a shown triangle") << true;
+        QTest::addColumn<int>("a");
+        QTest::addColumn<int>("b");
+        QTest::addColumn<int>("c");
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("first Compute") << false << 5 << 5 << 5 << "Equilateral and Isosceles";
+        QTest::newRow("over a shown triangle")
+            << true << 5 << 5 << 5 << "Equilateral and Isosceles";
+        QTest::newRow("first Compute, scalene") << false << 3 << 4 << 5 << "Scalene";
     }
     void computeWithoutDeviceContext()
     {
         QFETCH(bool, earlierTriangle);
+        QFETCH(int, a);
+        QFETCH(int, b);
+        QFETCH(int, c);
+        QFETCH(QString, verdict);
         if (earlierTriangle) {
             PasteAll("3", "4", "5");
             ComputeAndExpect("Scalene", true);
         }
-        PasteAll("5", "5", "5");
-        harness::RepaintAll(*form_);
+        PasteAll(QString::number(a), QString::number(b), QString::number(c));
+        RepaintAll(*form_);
         const QImage before = form_->Shown().copy();
         const QRegion label = harness::LabelArea(*form_);
 
@@ -171,34 +206,42 @@ private slots:
         QCOMPARE(RecordedErrors()[0].Text, std::string("Error creating window device context."));
         QVERIFY(!TriangleShown);
         QCOMPARE(form_->LabelResult->Caption(), std::string());
-        QCOMPARE(ResultText, std::string("Equilateral and Isosceles"));
-        QCOMPARE(SideA, 5);
-        QCOMPARE(SideB, 5);
-        QCOMPARE(SideC, 5);
+        QCOMPARE(ResultText, verdict.toStdString());
+        QCOMPARE(SideA, a);
+        QCOMPARE(SideB, b);
+        QCOMPARE(SideC, c);
 
         // Nothing was drawn: only the emptied label's area may have changed,
         // and the controls, which show their own rendering.
         Settle();
         const QImage after = form_->Shown();
         QCOMPARE(after.size(), before.size());
-        QCOMPARE(harness::CheckChildrenShowThemselves(*form_), std::string());
+        QCOMPARE(CheckChildrenShowThemselves(*form_), std::string());
         const QRegion children = harness::ChildArea(*form_);
         for (int y = 0; y < after.height(); ++y)
             for (int x = 0; x < after.width(); ++x)
                 if (!label.contains(QPoint(x, y)) && !children.contains(QPoint(x, y))
                     && after.pixel(x, y) != before.pixel(x, y))
                     QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) changed").arg(x).arg(y)));
+        if (!earlierTriangle) {
+            // No triangle anywhere: no black or white pixel in the band along
+            // the bottom where every triangle stands.
+            const TShownPixels surface(after);
+            const QRect band(0, surface.Height() - 30, surface.Width(), 30);
+            QCOMPARE(surface.Count(band, Black), 0);
+            QCOMPARE(surface.Count(band, White), 0);
+        }
 
         // A paint brings its own device context; with nothing shown it draws
         // nothing and fails in no way.
-        harness::RepaintAll(*form_);
+        RepaintAll(*form_);
         QCOMPARE(RecordedErrors().size(), std::size_t { 1 });
         QCOMPARE(harness::CheckRepaintedSurface(*form_, false, {}), std::string());
 
         // The loop went on: the window answers as before once drawing works.
         TFaultInjection::DeviceContextFails = false;
         RecordedErrors().clear();
-        ComputeAndExpect("Equilateral and Isosceles", true);
+        ComputeAndExpect(verdict.toStdString(), true);
         Settle();
         QCOMPARE(harness::CheckDrawnAtOnce(*form_, ShownCorners()), std::string());
     }

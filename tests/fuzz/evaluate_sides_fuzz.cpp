@@ -2,9 +2,9 @@
 // (missing texts are empty; the third may hold further newlines).
 
 #include "fuzz_support.h"
+#include "oracle.h"
 #include "side_evaluation.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,19 +15,14 @@
 
 namespace {
 
-// In the order their conditions are tried; the last three are the classifications.
-constexpr std::array<std::string_view, 10> kVerdicts = { "A not an integer", "B not an integer",
-    "C not an integer", "A out of Range", "B out of Range", "C out of Range",
-    "Does not make a triangle", "Equilateral and Isosceles", "Isosceles", "Scalene" };
-
 std::size_t VerdictIndex(std::string_view verdict)
 {
-    for (std::size_t i = 0; i < kVerdicts.size(); ++i) {
-        if (kVerdicts[i] == verdict) {
+    for (std::size_t i = 0; i < oracle::Verdicts.size(); ++i) {
+        if (oracle::Verdicts[i] == verdict) {
             return i;
         }
     }
-    return kVerdicts.size();
+    return oracle::Verdicts.size();
 }
 
 std::string_view CutText(std::string_view& rest, bool last)
@@ -39,33 +34,6 @@ std::string_view CutText(std::string_view& rest, bool last)
 }
 
 bool InRange(std::int64_t side) { return side >= 1 && side <= 99; }
-
-// The verdict from the converted values, in 64-bit arithmetic.
-std::string_view ExpectedVerdict(const std::array<std::optional<std::int32_t>, 3>& v)
-{
-    for (std::size_t i = 0; i < 3; ++i) {
-        if (!v[i]) {
-            return kVerdicts[i];
-        }
-    }
-    const std::int64_t a = *v[0], b = *v[1], c = *v[2];
-    if (!InRange(a)) {
-        return kVerdicts[3];
-    }
-    if (!InRange(b)) {
-        return kVerdicts[4];
-    }
-    if (!InRange(c)) {
-        return kVerdicts[5];
-    }
-    if (2 * std::max({ a, b, c }) > a + b + c) {
-        return kVerdicts[6];
-    }
-    if (a == b && b == c) {
-        return kVerdicts[7];
-    }
-    return (a == b || b == c || a == c) ? kVerdicts[8] : kVerdicts[9];
-}
 
 bool SameResult(const TEvaluation& lhs, const TEvaluation& rhs)
 {
@@ -84,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TEvaluation result = EvaluateSides(textA, textB, textC);
     const std::size_t index = VerdictIndex(result.ResultText);
-    FUZZ_CHECK(index < kVerdicts.size());
+    FUZZ_CHECK(index < oracle::Verdicts.size());
     FUZZ_CHECK(result.IsTriangle == (index >= 7));
     FUZZ_CHECK(SameResult(EvaluateSides(textA, textB, textC), result));
 
     const std::array<std::optional<std::int32_t>, 3> parsed
         = { ParseSide(textA), ParseSide(textB), ParseSide(textC) };
-    FUZZ_CHECK(result.ResultText == ExpectedVerdict(parsed));
+    FUZZ_CHECK(result.ResultText == oracle::VerdictOf(parsed[0], parsed[1], parsed[2]));
     const std::array<std::int32_t, 3> sides = { result.Sides.A, result.Sides.B, result.Sides.C };
     for (std::size_t i = 0; i < 3; ++i) {
         FUZZ_CHECK(!parsed[i] || *parsed[i] == sides[i]);

@@ -1,7 +1,8 @@
-// ParseSide on any bytes: agrees with a model of the rule, is stable, ignores
+// ParseSide on any bytes: agrees with the oracle's reading of the rule, is stable, ignores
 // what follows a NUL, and its values come back from their canonical texts.
 
 #include "fuzz_support.h"
+#include "oracle.h"
 #include "side_evaluation.h"
 
 #include <cstddef>
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::int32_t> value = ParseSide(text);
 
     FUZZ_CHECK(ParseSide(text) == value);
-    FUZZ_CHECK(fuzz::ReferenceParse(text) == value);
+    FUZZ_CHECK(oracle::SideValue(text) == value);
 
     // Whatever follows a NUL is not part of the text; here, the whole input again.
     const std::string_view beforeNul = text.substr(0, text.find('\0'));

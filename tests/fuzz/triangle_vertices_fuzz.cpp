@@ -1,6 +1,6 @@
 // TriangleVertices over any 32-bit sides and client sizes, and RoundHalfEven
 // over any double. The sanitizers catch undefined behaviour; the checks catch
-// corners that leave the drawing's extent.
+// corners that leave the drawing's extent or stray from the oracle's apex.
 //
 // Input: one mode byte, then little-endian fields. Mode bit 0 clear: sides A,
 // B, C and client width and height as five 32-bit values. Set: sides as three
@@ -9,6 +9,7 @@
 // Missing bytes read as zero.
 
 #include "fuzz_support.h"
+#include "oracle.h"
 #include "triangle_geometry.h"
 
 #include <cmath>
@@ -53,9 +54,7 @@ std::int32_t Wrapped(std::int64_t value)
 
 bool Accepted(const TTriangleSides& s)
 {
-    const auto inRange = [](std::int32_t side) { return side >= 1 && side <= 99; };
-    return inRange(s.A) && inRange(s.B) && inRange(s.C) && s.A + s.B >= s.C && s.A + s.C >= s.B
-        && s.B + s.C >= s.A;
+    return oracle::IsAccepted(oracle::VerdictOf(s.A, s.B, s.C));
 }
 
 void CheckRounding(double value)
@@ -122,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             || sides.B + sides.C == sides.A;
         FUZZ_CHECK((apexY == 0) == flat);
         FUZZ_CHECK(apexY <= sides.B);
+        // And it stands where exact integer arithmetic puts it.
+        const oracle::TApex exact = oracle::ExactApex(sides.A, sides.B, sides.C);
+        FUZZ_CHECK(apexX == exact.X && apexY == exact.Y);
     }
 
     CheckRounding(reader.Take<double>());

@@ -8,11 +8,12 @@
 
 #include "application.h"
 #include "triangle.h"
-#include "window_harness.h"
+#include "window_support.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
@@ -53,7 +54,7 @@ void PlayTheUser()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
     QTest::mouseClick(form->ButtonCompute->Widget(), Qt::LeftButton);
-    harness::Settle();
+    Settle();
     if (form->LabelResult->Caption() != "Scalene" || !TriangleShown)
         Fail("Compute did not give a shown \"Scalene\"");
     RequestCopy(*form, TCopyRoute::CtrlR);
@@ -69,9 +70,10 @@ void QueueTheUser()
     QTimer::singleShot(0, [] {
         // The window is shown as the loop starts; the user waits for it to
         // become active, as a window manager makes it on a desktop.
-        for (int i = 0; i < 500 && FormTriangle
-             && QApplication::focusWidget() != FormTriangle->EditBoxA->Widget();
-             ++i) {
+        const auto waiting = [] {
+            return FormTriangle && QApplication::focusWidget() != FormTriangle->EditBoxA->Widget();
+        };
+        for (int i = 0; i < 500 && waiting(); ++i) {
             if (i == 50)
                 FormTriangle->Window()->activateWindow();
             QTest::qWait(10);

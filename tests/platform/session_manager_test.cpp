@@ -1,7 +1,7 @@
 // Asking a session manager whether it answers: listeners of each kind stand in
 // for managers that answer, hang up, stay silent or are not there.
 
-#include "session_manager.h"
+#include "desktop/session_manager.h"
 
 #include <arpa/inet.h>
 #include <chrono>

@@ -1,5 +1,6 @@
 #include "storm_gestures.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QMainWindow>

@@ -42,7 +42,7 @@ void TChecks::CheckNothingElseRepainted(const TBefore& before, bool drew)
     const QImage now = form.Shown();
     if (before.Surface.isNull() || now.size() != before.Surface.size())
         return;
-    if (const std::string problem = harness::CheckChildrenShowThemselves(form); !problem.empty())
+    if (const std::string problem = CheckChildrenShowThemselves(form); !problem.empty())
         session_.Fail(problem + " (after Compute)");
     QRegion open
         = harness::VisibleArea(form) - before.Label - LabelResultRect() - harness::ChildArea(form);
@@ -66,8 +66,8 @@ void TChecks::Check(TEffect effect, const TBefore& before, bool reshown)
     using harness::LineEdit;
     if (QApplication::activePopupWidget())
         session_.Fail("a popup is still open after the action");
-    if (!harness::RecordedErrors().empty())
-        session_.Fail("an error box came up: \"" + harness::RecordedErrors().front().Text + "\"");
+    if (!RecordedErrors().empty())
+        session_.Fail("an error box came up: \"" + RecordedErrors().front().Text + "\"");
 
     // The Enter handlers of A and C empty the label; B keeps it; the focus
     // coming back to the same control runs nothing. Every one of them has
@@ -169,7 +169,7 @@ void TChecks::Check(TEffect effect, const TBefore& before, bool reshown)
     // half leaves earlier drawings in place, as a user would see them.
     if (session_.Random.Chance(50)) {
         ++RepaintChecks;
-        harness::RepaintAll(form);
+        RepaintAll(form);
         const std::string problem = harness::CheckRepaintedSurface(form, model_.Shown, corners);
         if (!problem.empty())
             session_.Fail(problem);

@@ -9,7 +9,7 @@
 
 #include "storm_gestures.h"
 #include "storm_model.h"
-#include "window_harness.h"
+#include "window_support.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -24,12 +24,14 @@ namespace {
 
 using namespace storm;
 
+using TGesture = TEffect (TGestures::*)();
+
 // How often each gesture comes, out of the table's total: typing and clicks
 // most, the desktop's doings (hiding, minimising, covering) least. A step
 // while a plan is under way takes the plan's next gesture instead.
 struct TWeightedGesture {
     int Weight;
-    TEffect (TGestures::*Gesture)();
+    TGesture Gesture;
 };
 
 constexpr TWeightedGesture Gestures[] = {
@@ -60,7 +62,7 @@ constexpr int TotalWeight()
 }
 
 // The gesture that a number below the total weight falls on.
-TEffect (TGestures::*GestureAt(int pick))()
+TGesture GestureAt(int pick)
 {
     for (const TWeightedGesture& g : Gestures) {
         if (pick < g.Weight)
@@ -144,7 +146,7 @@ int TStorm::Run()
         std::fprintf(stderr, "storm: the main window could not be created\n");
         return 1;
     }
-    if (!harness::ShowAndActivate(*session_.Form))
+    if (!ShowAndActivate(*session_.Form))
         std::fprintf(stderr, "storm: the window did not become active\n");
     session_.Description = "start-up";
     // Start-up enters EditBoxA once, with no visible effect.
@@ -210,7 +212,7 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     TApplication application(qtArgc, argv);
     Application->Initialize();
-    harness::RecordErrorBoxes();
+    RecordErrorBoxes();
     StopCaretBlinking();
     qInstallMessageHandler(CountQtMessage);
     const int result = TStorm(seed, actions).Run();

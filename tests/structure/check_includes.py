@@ -3,13 +3,19 @@
 
 A header and its source count as one unit (platform/form.h and platform/form.cpp are
 the unit platform/form). The rules:
-- evaluation/ includes nothing of the project's other folders;
+- common/ includes nothing of the project, and no Qt: plain values the others share;
+- evaluation/ includes nothing of the project's other folders but common/;
 - description/ includes nothing of the project's other folders, and no Qt;
 - platform/ includes neither ui/ nor evaluation/;
-- platform/notify_event includes nothing else of the layer;
-- no loop of includes among the units of evaluation/, description/, platform/ and ui/
-  holds more than two units, and a two-unit loop is only a unit and its private Qt side
-  (the form and its window).
+- platform/desktop/, the desktop wing, includes nothing of the layer outside it;
+- the client area and the form's window know their form only as the client area's
+  owner: they include no form and no control;
+- the layer's bottom: platform/notify_event includes only the error sink and the end of
+  the event, and those two include nothing else of the layer;
+- tests/oracle includes nothing of the project's folders and no Qt: the tests' second
+  reading of the rules shares no code with the program, and the fuzzers build it without Qt;
+- no loop of includes among the units of common/, evaluation/, description/, platform/
+  and ui/.
 
 Usage: check_includes.py [SOURCE_ROOT] [--show]
 --show prints every unit with what it includes, and every loop, then checks.
@@ -19,9 +25,19 @@ import re
 import sys
 from pathlib import Path
 
-FOLDERS = ("evaluation", "description", "platform", "ui")
+FOLDERS = ("common", "evaluation", "description", "platform", "ui")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.MULTILINE)
-ALLOWED_PAIRS = {frozenset({"platform/form", "platform/form_window"})}
+DESKTOP = "platform/desktop/"
+# What knows the form only through its owner interface, and what it must not include.
+OWNED_BY_INTERFACE = ("platform/client_area", "platform/form_window")
+CONCRETE_OWNERS = ("platform/form", "platform/control", "platform/label", "platform/edit",
+                   "platform/button", "platform/menus", "platform/component")
+# The bottom of the layer: what each of its units may include of the layer.
+BOTTOM = {
+    "platform/notify_event": {"platform/end_of_event", "platform/error_sink"},
+    "platform/end_of_event": set(),
+    "platform/error_sink": set(),
+}
 
 
 def units(root):
@@ -52,6 +68,22 @@ def units(root):
             if target != unit:
                 project[unit].add(target)
     return project, outside
+
+
+def oracle_problems(root, project_files):
+    """What tests/oracle includes that it must not: the program's headers, or Qt."""
+    problems = []
+    for path in sorted((root / "tests" / "oracle").glob("**/*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        unit = path.relative_to(root).with_suffix("").as_posix()
+        for included in INCLUDE.findall(path.read_text(encoding="utf-8")):
+            name = Path(included).name
+            if name in project_files:
+                problems.append(f"{unit} includes {included}: the oracle shares nothing")
+            elif included.startswith("Q") or included.startswith("qt"):
+                problems.append(f"{unit} includes {included}: the oracle has no Qt")
+    return problems
 
 
 def loops(graph):
@@ -101,22 +133,40 @@ def main(argv):
         if show:
             print(f"{unit}: {' '.join(sorted(targets)) or '-'}")
         for target in sorted(targets):
-            if folder(unit) in ("evaluation", "description") and folder(target) != folder(unit):
-                problems.append(f"{unit} includes {target}: {folder(unit)}/ stands alone")
+            if folder(unit) == "common" and folder(target) != "common":
+                problems.append(f"{unit} includes {target}: common/ includes nothing")
+            if folder(unit) == "evaluation" and folder(target) not in ("evaluation", "common"):
+                problems.append(f"{unit} includes {target}: evaluation/ stands alone")
+            if folder(unit) == "description" and folder(target) != "description":
+                problems.append(f"{unit} includes {target}: description/ stands alone")
             if folder(unit) == "platform" and folder(target) in ("ui", "evaluation"):
                 problems.append(f"{unit} includes {target}: the layer knows no program")
-        if unit == "platform/notify_event" and targets:
-            problems.append(f"{unit} includes {', '.join(sorted(targets))}: it is the layer's bottom")
-        if folder(unit) == "description":
+            if unit.startswith(DESKTOP) and folder(target) == "platform" \
+                    and not target.startswith(DESKTOP):
+                problems.append(f"{unit} includes {target}: the desktop wing knows no window")
+            if unit in OWNED_BY_INTERFACE and target in CONCRETE_OWNERS:
+                problems.append(f"{unit} includes {target}: it knows its form as an owner only")
+        if unit in BOTTOM:
+            extra = sorted(t for t in targets if t not in BOTTOM[unit])
+            if extra:
+                problems.append(f"{unit} includes {', '.join(extra)}: it is the layer's bottom")
+        if folder(unit) in ("description", "common"):
             qt = sorted(h for h in outside[unit] if h.startswith("Q") or h.startswith("qt"))
             if qt:
-                problems.append(f"{unit} includes {', '.join(qt)}: the description has no Qt")
+                problems.append(f"{unit} includes {', '.join(qt)}: {folder(unit)}/ has no Qt")
+
+    project_files = {
+        path.name
+        for folder_name in FOLDERS
+        for path in (root / folder_name).glob("**/*")
+        if path.suffix in (".h", ".cpp")
+    }
+    problems += oracle_problems(root, project_files)
 
     for component in loops(project):
         if show:
             print("loop: " + " -> ".join(component))
-        if len(component) > 2 or frozenset(component) not in ALLOWED_PAIRS:
-            problems.append(f"include loop of {len(component)} units: {', '.join(component)}")
+        problems.append(f"include loop of {len(component)} units: {', '.join(component)}")
 
     for problem in problems:
         print("FAIL: " + problem, file=sys.stderr)

@@ -1,6 +1,7 @@
 // What the window does: the verdict, the triangle drawn at once and again on
 // every repaint, the drawings that stay until their area is repainted, Clear,
-// the Enter handlers, the copy, and what happens when the desktop refuses.
+// the Enter handlers and the copy. What happens when the desktop refuses is
+// the fault tests' part.
 
 #include "clipboard.h"
 #include "window_fixture.h"
@@ -304,38 +305,6 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         window.form->Copy1->Click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
-    }
-
-    void aClipboardThatRefusesChangesNothingAndSaysNothing()
-    {
-        TShownWindow window;
-        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        window.Compute("3", "4", "5");
-        TFaultInjection::ClipboardRefuses = true;
-        window.form->Copy1->Click();
-        TFaultInjection::ClipboardRefuses = false;
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
-        QVERIFY(RecordedErrors().empty());
-    }
-
-    void noDeviceContextStopsComputeInsideTheDrawing()
-    {
-        TShownWindow window;
-        TFaultInjection::DeviceContextFails = true;
-        window.Compute("3", "4", "5");
-        TFaultInjection::DeviceContextFails = false;
-        QCOMPARE(RecordedErrors().size(), std::size_t(1));
-        QCOMPARE(RecordedErrors()[0].Text, std::string("Error creating window device context."));
-        QCOMPARE(RecordedErrors()[0].Title, Application->Title());
-        QVERIFY(!TriangleShown);
-        QVERIFY(window.form->LabelResult->Caption().empty());
-        QCOMPARE(ResultText, std::string("Scalene"));
-        ExpectNoTriangle(window);
-
-        // The loop goes on, and the next Compute works.
-        window.Compute("3", "4", "5");
-        QVERIFY(TriangleShown);
-        QCOMPARE(window.form->LabelResult->Caption(), std::string("Scalene"));
     }
 };
 

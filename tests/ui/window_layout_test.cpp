@@ -3,8 +3,10 @@
 
 #include "window_fixture.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -393,9 +395,7 @@ private slots:
         QFETCH(bool, vertical);
         TShownWindow window;
         QAbstractScrollArea* area = window.ClientArea();
-        const QSize chrome = window.Window()->size() - area->size();
-        window.Window()->resize(width + chrome.width(), height + chrome.height());
-        TShownWindow::Settle();
+        window.ResizeClient(width, height);
         QCOMPARE(area->horizontalScrollBar()->isVisible(), horizontal);
         QCOMPARE(area->verticalScrollBar()->isVisible(), vertical);
         // The client area never counts the bars.

@@ -116,14 +116,14 @@ void SetProperties(SmsConn, SmPointer, int count, SmProp** properties)
 {
     for (int i = 0; i < count; ++i)
         SmFreeProperty(properties[i]);
-    std::free(properties);
+    std::free(static_cast<void*>(properties));
 }
 
 void DeleteProperties(SmsConn, SmPointer, int count, char** names)
 {
     for (int i = 0; i < count; ++i)
         std::free(names[i]);
-    std::free(names);
+    std::free(static_cast<void*>(names));
 }
 
 void GetProperties(SmsConn sms, SmPointer) { SmsReturnProperties(sms, 0, nullptr); }
@@ -211,7 +211,7 @@ int main()
             }
         }
         for (int i = 0; i < count; ++i) {
-            if (!fds[static_cast<std::size_t>(1 + i)].revents)
+            if (!fds[1 + static_cast<std::size_t>(i)].revents)
                 continue;
             IceAcceptStatus status;
             if (IceConn ice = IceAcceptConnection(listeners[i], &status); ice)

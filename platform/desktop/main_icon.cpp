@@ -48,7 +48,7 @@ private:
                 // The pixmap converts the pixels into a buffer of its own.
                 icon_->addPixmap(
                     QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(pixels.constData()),
-                        size, size, size * 4, QImage::Format_ARGB32)));
+                        size, size, qsizetype(size) * 4, QImage::Format_ARGB32)));
             }
         }
         return *icon_;

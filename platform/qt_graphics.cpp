@@ -1,4 +1,4 @@
-#include "qt_colors.h"
+#include "qt_graphics.h"
 
 #include <QGuiApplication>
 #include <QPalette>

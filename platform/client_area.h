@@ -1,0 +1,82 @@
+#pragma once
+
+// The client area of a form, its Qt side: it paints straight into the
+// window's backing store, which keeps what was shown until it is painted again.
+// It knows the part that is invalid, and has scroll bars that appear when the
+// controls do not fit. Private to the layer; it knows its form only as a
+// TClientAreaOwner.
+
+#include "canvas.h"
+
+#include <QAbstractScrollArea>
+#include <QBrush>
+#include <QImage>
+#include <QPen>
+#include <QPolygon>
+#include <QRegion>
+#include <vector>
+
+class TClientAreaOwner;
+
+class TClientArea : public QAbstractScrollArea, private TDeviceContext {
+public:
+    TClientArea(TClientAreaOwner& owner, QWidget* parent);
+
+    // Marks `area`, in the client area's pixels after scrolling, for repainting.
+    void Invalidate(const QRegion& area);
+    void InvalidateAll();
+    // The extent of the controls; smaller client areas scroll.
+    void SetContentExtent(QSize extent);
+    QPoint ScrollOffset() const;
+    // Scrolls just far enough to show `bounds` (in the client area's
+    // coordinates before scrolling) whole, as automatic scroll bars bring a
+    // newly focused control into view; centred on it when it is larger than
+    // the client area. Nothing when it shows already.
+    void ScrollIntoView(const QRect& bounds);
+    // The pixels the window shows of the client area, as last flushed, without
+    // a copy: valid until the next event is handled. Clipped to the window when
+    // the client area reaches past it; null where the backing store is not an
+    // image.
+    QImage Shown() const;
+
+    // The device context for drawing outside a paint. What is drawn on it is
+    // kept and shown once the current event is done: over what the window
+    // shows, leaving out the child controls and whatever is due for repainting.
+    TDeviceContext& ImmediateContext();
+
+    // The window may be made as small as the user likes; the bars then scroll.
+    QSize minimumSizeHint() const override { return { 0, 0 }; }
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct TDrawing {
+        QPolygon Points;
+        QPen Pen;
+        QBrush Brush;
+    };
+
+    void Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush) override;
+    void Paint(const QRegion& region);
+    void ViewportResized();
+    void UpdateScrollBars();
+    void EndImmediateDrawing();
+    void PaintPending();
+
+    TClientAreaOwner& owner_;
+    QSize size_;
+    QRegion invalid_;
+    QSize extent_;
+    // The drawings made outside a paint in this event, where they can land (the
+    // client area less the child windows) and where they did, at most.
+    bool immediateOpen_ = false;
+    std::vector<TDrawing> immediate_;
+    QRegion immediateArea_;
+    QRect immediateDrawn_;
+    // While those drawings are being shown: the part of a paint that gets only
+    // them, over what the backing store holds.
+    QRegion replayArea_;
+};
