@@ -80,8 +80,12 @@ test: check-format lint test-unit test-asan check-leaks test-fuzz test-e2e packa
 test-debian13:
 	@scripts/debian13 test
 
+# Times first (medians of interleaved repetitions), then the instruction counts
+# of the same figures under callgrind, the stable ones; each against its floor.
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@for b in repaint_bench action_bench; do echo "== $$b --instructions"; \
+	$(BUILD)/bench/$$b --instructions; done
 	@scripts/bench-repaint $(BUILD)
 	@scripts/bench-startup $(BUILD)
 

@@ -129,21 +129,18 @@ void TForm::PaintClientArea(QPainter& painter, const QRegion& area, QPoint scrol
     }
 
     // OnPaint draws on the paint's own device context, under the labels, in
-    // the client area's own coordinates.
-    const QRegion paintable = area - labelArea.translated(-scrollOffset);
-    if (!paintable.isEmpty() && OnPaint) {
-        painter.save();
-        painter.setClipRegion(paintable);
+    // the client area's own coordinates. Each label in the area fills its
+    // rectangle after it, so OnPaint needs no clip of its own (a clip of a
+    // tall region costs a pass over its rows).
+    if (OnPaint && !(area - labelArea.translated(-scrollOffset)).isEmpty()) {
         TPaintContext context(painter);
         canvas_.SetPaintContext(&context);
         Dispatch(OnPaint, this);
         canvas_.SetPaintContext(nullptr);
-        painter.restore();
     }
 
     if (labels.empty())
         return;
-    painter.setClipRegion(area);
     painter.translate(-scrollOffset);
     const TClientPaint paint { painter, background, text, Font() };
     for (const TControl* label : labels)

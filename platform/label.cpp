@@ -7,6 +7,24 @@
 #include <QPainter>
 #include <utility>
 
+namespace {
+
+// The caption as one line, as QPainter::drawText shows a single line: breaks
+// become spaces, and a length-variant separator ends the text.
+QString OneLine(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n')
+            text[i] = u' ';
+        else if (c == QChar(0x9c))
+            return text.left(i);
+    }
+    return text;
+}
+
+} // namespace
+
 TLabel::TLabel(TComponent* owner)
     : TControl(owner)
 {
@@ -30,13 +48,29 @@ void TLabel::FontChanged() { FitToText(); }
 
 void TLabel::FitToText()
 {
-    const QFontMetrics metrics(Site().Font());
-    // An empty label keeps the width of one space, so it can still be found.
-    const QString text = caption_.empty() ? QStringLiteral(" ") : QString::fromStdString(caption_);
     TRect bounds = BoundsRect();
-    bounds.Width = metrics.horizontalAdvance(text);
-    bounds.Height = metrics.height();
+    // An empty label keeps the width of one space, so it can still be found.
+    bounds.Width = WidthOf(Site().Font(), caption_.empty() ? std::string(" ") : caption_);
+    bounds.Height = height_;
     SetBounds(bounds);
+}
+
+int TLabel::WidthOf(const QFont& font, const std::string& text)
+{
+    if (widths_.empty() || !(font == measuredFont_)) {
+        widths_.clear();
+        measuredFont_ = font;
+        height_ = QFontMetrics(font).height();
+    } else if (const auto known = widths_.find(text); known != widths_.end()) {
+        return known->second;
+    }
+    // Whatever texts a program gives its labels, the cache stays small.
+    constexpr std::size_t KeptWidths = 32;
+    if (widths_.size() >= KeptWidths)
+        widths_.clear();
+    const int width = QFontMetrics(font).horizontalAdvance(QString::fromStdString(text));
+    widths_.emplace(text, width);
+    return width;
 }
 
 void TLabel::BoundsChanged(const TRect& before)
@@ -51,11 +85,37 @@ void TLabel::Paint(const TClientPaint& paint) const
 {
     const QRect rect = QtRect(BoundsRect());
     // Opaque: the label hides whatever was drawn beneath it.
-    paint.Painter.fillRect(rect, paint.Background);
-    paint.Painter.setFont(paint.Font);
-    paint.Painter.setPen(paint.Text);
-    paint.Painter.drawText(
-        rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(caption_));
+    QPainter& painter = paint.Painter;
+    painter.fillRect(rect, paint.Background);
+    if (caption_.empty())
+        return;
+    const QFont& font = paint.Font;
+    if (!laidOut_ || layoutText_ != caption_ || !(layoutFont_ == font)
+        || layoutSize_ != rect.size()) {
+        const QString text = OneLine(QString::fromStdString(caption_));
+        layout_ = QStaticText(text);
+        layout_.setTextFormat(Qt::PlainText);
+        layout_.prepare(QTransform(), font);
+        // Glyphs may reach past their advance or the line's height; those
+        // edges must not show outside the label.
+        const QFontMetrics metrics(font);
+        inkOverflows_ = !QRect(0, 0, rect.width(), rect.height())
+                             .contains(metrics.boundingRect(text).translated(0, metrics.ascent()));
+        layoutFont_ = font;
+        layoutText_ = caption_;
+        layoutSize_ = rect.size();
+        laidOut_ = true;
+    }
+    painter.setFont(font);
+    painter.setPen(paint.Text);
+    if (!inkOverflows_) {
+        painter.drawStaticText(rect.topLeft(), layout_);
+        return;
+    }
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.drawStaticText(rect.topLeft(), layout_);
+    painter.restore();
 }
 
 const TPropertyTable<TLabel>& TLabel::Properties()

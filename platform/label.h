@@ -7,6 +7,8 @@
 // with the window colour and draws the text with the form's font. AutoSize:
 // the label takes the size of its text, an empty one the width of a space.
 // A caption change repaints the rectangle it covered and the one it covers.
+// The caption's width is measured once per font and text, and its layout kept
+// until the caption or the font changes, so a repaint only draws the glyphs.
 // Assistive tools see it through an accessible object of its own; the control
 // it describes (FocusControl) takes its caption as accessible name; a label
 // that describes none announces each new caption to screen readers.
@@ -15,7 +17,10 @@
 #include "accessibility.h"
 #include "control.h"
 
+#include <QFont>
+#include <QStaticText>
 #include <string>
+#include <unordered_map>
 
 class TLabel : public TControl {
 public:
@@ -35,7 +40,21 @@ private:
     void SetFocusControl(TReadable& component);
     void BoundsChanged(const TRect& before) override;
     void FitToText();
+    int WidthOf(const QFont& font, const std::string& text);
 
     std::string caption_;
+    // The widths measured in measuredFont_, by caption; a few at most, as
+    // the label shows one of a few texts.
+    QFont measuredFont_;
+    std::unordered_map<std::string, int> widths_;
+    int height_ = 0;
+    // The caption laid out, with the font and the size it was laid out for,
+    // and whether its glyphs reach outside that size.
+    mutable QStaticText layout_;
+    mutable QFont layoutFont_;
+    mutable std::string layoutText_;
+    mutable QSize layoutSize_;
+    mutable bool laidOut_ = false;
+    mutable bool inkOverflows_ = false;
     TLabelAccessibility accessibility_ { *this, caption_ };
 };

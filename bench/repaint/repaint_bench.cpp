@@ -2,12 +2,15 @@
 //
 //   repaint_bench [Google Benchmark flags]     the repaints and their ratios
 //   repaint_bench --peak-memory [RUNS]         peak memory at 3840 x 2160
+//   repaint_bench --instructions               instructions per repaint (callgrind)
 //
 // The floor is a bare QWidget, a window of its own, that paints the same scene
 // straight into its backing store: the fill with the face colour, the triangle
 // of 99, 99, 99 at the bottom centre, the four labels of the program's window
 // in its font, and three QLineEdits and two QPushButtons as child widgets at
-// the program's places, opaque as the program's are. The program is the real window (triangle_unit)
+// the program's places, opaque as the program's are. The font is the program's
+// (DejaVu Sans, bold, 13 px); both windows print the font they actually got, so
+// a fallback shows. The program is the real window (triangle_unit)
 // with 99, 99, 99 computed. A full repaint is, for the program, its whole client area invalidated
 // and, for the floor, update() of the whole widget; then the events are handled until the paint is
 // done and flushed.
@@ -22,9 +25,15 @@
 // RUNS times each (default 11): each run shows its window with a 3840 x 2160
 // client area, repaints it in full five times and reports its peak resident
 // memory; the medians and their ratio are printed.
+//
+// --instructions starts this program again under callgrind and prints the
+// instructions of one full repaint of each, at each size, and their ratio.
 
 #include "application.h"
+#include "font_report.h"
+#include "instructions.h"
 #include "program_window.h"
+#include "ratio_reporter.h"
 #include "triangle.h"
 
 #include <QApplication>
@@ -41,6 +50,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,7 +87,7 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
-        QFont font(QStringLiteral("MS Sans Serif"));
+        QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(13);
         font.setBold(true);
         setFont(font);
@@ -85,6 +95,17 @@ public:
             Opaque(new QLineEdit(this))->setGeometry(72, 32 + 32 * i, 65, 24);
         Opaque(new QPushButton(QStringLiteral("Compute"), this))->setGeometry(176, 32, 75, 25);
         Opaque(new QPushButton(QStringLiteral("Clear"), this))->setGeometry(288, 32, 75, 25);
+        const QFontMetrics metrics(font);
+        const struct {
+            int Left, Top;
+            QString Text;
+        } labels[] = { { 48, 40, QStringLiteral("A") }, { 48, 72, QStringLiteral("B") },
+            { 48, 104, QStringLiteral("C") },
+            { 176, 72, QStringLiteral("Equilateral and Isosceles") } };
+        for (const auto& label : labels)
+            labels_.push_back({ QRect(label.Left, label.Top, metrics.horizontalAdvance(label.Text),
+                                    metrics.height()),
+                label.Text });
     }
 
 private:
@@ -112,21 +133,21 @@ protected:
         painter.setBrush(Qt::white);
         painter.drawPolygon(corners, 3);
 
-        const QFontMetrics metrics(font());
         painter.setPen(palette().color(QPalette::WindowText));
-        const struct {
-            int Left, Top;
-            QString Text;
-        } labels[] = { { 48, 40, QStringLiteral("A") }, { 48, 72, QStringLiteral("B") },
-            { 48, 104, QStringLiteral("C") },
-            { 176, 72, QStringLiteral("Equilateral and Isosceles") } };
-        for (const auto& label : labels) {
-            const QRect rect(
-                label.Left, label.Top, metrics.horizontalAdvance(label.Text), metrics.height());
-            painter.fillRect(rect, face);
-            painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label.Text);
+        for (const TLabel& label : labels_) {
+            painter.fillRect(label.Rect, face);
+            painter.drawText(
+                label.Rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label.Text);
         }
     }
+
+private:
+    // The labels' rectangles, measured once, as the program keeps them.
+    struct TLabel {
+        QRect Rect;
+        QString Text;
+    };
+    std::vector<TLabel> labels_;
 };
 
 std::unique_ptr<TFloorScene> floorScene;
@@ -205,37 +226,6 @@ void BM_Floor(benchmark::State& state)
     }
     Label(state, width, height);
 }
-
-// The console's report, then each median beside the floor's, with the ratio.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
-                medians_[run.run_name.args][run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-22s %14s %14s %8s\n", "full repaint (us)", "program", "floor", "ratio");
-        for (const auto& [size, times] : medians_) {
-            const auto program = times.find("BM_Program");
-            const auto floor = times.find("BM_Floor");
-            if (program == times.end() || floor == times.end())
-                continue;
-            std::printf("%-22s %14.1f %14.1f %8.3f\n", size.c_str(), program->second, floor->second,
-                program->second / floor->second);
-        }
-        std::fflush(stdout);
-    }
-
-private:
-    std::map<std::string, std::map<std::string, double>> medians_;
-};
 
 // One window alone at 3840 x 2160, repainted in full: its peak memory in KiB.
 int PeakOf(const std::string& which)
@@ -319,6 +309,41 @@ int ComparePeaks(const char* self, int runs)
     return 0;
 }
 
+constexpr int CountedRepaints = 20;
+const int countedSizes[][2] = { { DesignedWidth, DesignedHeight }, { 1920, 1080 }, { 3840, 2160 } };
+
+std::string SizeName(const int size[2])
+{
+    return "full repaint " + std::to_string(size[0]) + " x " + std::to_string(size[1]);
+}
+
+// Under callgrind: one full repaint of each window at each size, counted.
+int CountRepaints()
+{
+    for (const auto& size : countedSizes) {
+        if (!bench::ResizeClient(size[0], size[1]) || !ResizeFloor(size[0], size[1]))
+            return 1;
+        bench::CountInstructions(SizeName(size) + "/program", CountedRepaints, [] {
+            FormTriangle->Invalidate();
+            QCoreApplication::processEvents();
+        });
+        bench::CountInstructions(SizeName(size) + "/floor", CountedRepaints, [] {
+            floorScene->update();
+            QCoreApplication::processEvents();
+        });
+    }
+    return 0;
+}
+
+int CompareInstructions(const std::string& self)
+{
+    std::vector<std::string> figures;
+    for (const auto& size : countedSizes)
+        figures.push_back(SizeName(size));
+    return bench::PrintInstructionRatios("instructions per step (callgrind)",
+        bench::RunUnderCallgrind(self, { "--count-instructions" }), figures, CountedRepaints);
+}
+
 } // namespace
 
 BENCHMARK(BM_Program)
@@ -340,6 +365,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc >= 2 && std::strcmp(argv[1], "--peak-memory") == 0)
         return ComparePeaks("/proc/self/exe", argc >= 3 ? std::max(1, std::atoi(argv[2])) : 11);
+    if (argc >= 2 && std::strcmp(argv[1], "--instructions") == 0)
+        return CompareInstructions(std::filesystem::read_symlink("/proc/self/exe"));
 
     // Qt is given no arguments: the command line is the benchmark's.
     int qtArgc = 1;
@@ -353,30 +380,15 @@ int main(int argc, char** argv)
     // Side by side: on a display neither window covers the other.
     floorScene->move(PeakWidth + 64, 0);
     Settle();
-
-    // Interleaved repetitions, medians only, unless the command line says.
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=15";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    const auto given = [&](const char* flag) {
-        return std::any_of(arguments.begin(), arguments.end(),
-            [flag](const char* a) { return std::strncmp(a, flag, std::strlen(flag)) == 0; });
-    };
-    if (!given("--benchmark_repetitions")) {
-        arguments.push_back(repetitions.data());
-        if (!given("--benchmark_enable_random_interleaving"))
-            arguments.push_back(interleave.data());
-        if (!given("--benchmark_report_aggregates_only"))
-            arguments.push_back(aggregates.data());
+    if (argc >= 2 && std::strcmp(argv[1], "--count-instructions") == 0) {
+        const int status = CountRepaints();
+        floorScene.reset();
+        return status;
     }
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
-        return 1;
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::PrintFont("program", FormTriangle->Font());
+    bench::PrintFont("floor", floorScene->font());
+
+    const int status = bench::RunInterleaved(argc, argv, "full repaint (us)");
     floorScene.reset();
-    return 0;
+    return status;
 }

@@ -4,14 +4,64 @@
 // environment names a file descriptor in STARTUP_PROBE_FD, the first paint of
 // a shown top-level window writes one byte there, after the backing store has
 // been flushed.
+//
+// When STARTUP_FONT_REPORT is set instead, the first frame prints the font
+// that each kind of widget of the window actually got (family, pixel size,
+// weight, as the font database matched them) and ends the program: a font
+// that is not installed shows as the fallback it became.
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontInfo>
+#include <QSet>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
 namespace {
+
+// One line per kind of widget of the window: the font it got.
+void ReportFonts(const QWidget& window)
+{
+    QSet<QString> seen;
+    const auto report = [&seen](const QWidget& widget) {
+        const QFontInfo info(widget.font());
+        const QString line = QStringLiteral("%1: %2, %3 px%4")
+                                 .arg(QString::fromLatin1(widget.metaObject()->className()),
+                                     info.family(), QString::number(info.pixelSize()),
+                                     info.bold() ? QStringLiteral(", bold") : QString());
+        if (!seen.contains(line)) {
+            seen.insert(line);
+            std::printf("  %s\n", qPrintable(line));
+        }
+    };
+    report(window);
+    for (const QWidget* child : window.findChildren<QWidget*>())
+        report(*child);
+    std::fflush(stdout);
+}
+
+class TFontReport : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!done_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            const QWidget* window = static_cast<QWidget*>(watched)->window();
+            if (window->windowType() == Qt::Window && window->isVisible()) {
+                done_ = true;
+                ReportFonts(*window);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
+                    Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool done_ = false;
+};
 
 class TFirstFrameSignal : public QObject {
 public:
@@ -49,6 +99,10 @@ private:
 
 void InstallFirstFrameSignal()
 {
+    if (std::getenv("STARTUP_FONT_REPORT")) {
+        QCoreApplication::instance()->installEventFilter(new TFontReport);
+        return;
+    }
     const char* fd = std::getenv("STARTUP_PROBE_FD");
     if (!fd || !*fd)
         return;

@@ -1,6 +1,7 @@
 // The floor the program's start-up is held against: the least that Qt Widgets
-// needs for a window like the program's, a main window with a menu bar and
-// two line edits, shown at the program's size.
+// needs for a window like the program's, a main window in the program's font
+// (DejaVu Sans, bold, 13 px) with a menu bar in the desktop's menu font, as
+// the program's, and two line edits, shown at the program's size.
 
 #include <QApplication>
 #include <QKeySequence>
@@ -13,6 +14,13 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QMainWindow window;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    window.setFont(font);
+    QFont menuFont = QApplication::font("QMenuBar");
+    menuFont.setResolveMask(QFont::AllPropertiesResolved);
+    window.menuBar()->setFont(menuFont);
     QMenu* edit = window.menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->addAction(QStringLiteral("Copy &Result"), QKeySequence(Qt::CTRL | Qt::Key_R));
 

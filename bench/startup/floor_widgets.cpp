@@ -1,38 +1,97 @@
-// The second floor of the start-up: the first floor's main window with the
-// program's own widgets in the program's own font, all of it bare Qt: the
-// menu bar, three labels, three line edits and two push buttons at the
-// program's places, bold 13 px. As in the program, the bold font is the
-// controls' only: the menu bar keeps the desktop's menu font.
+// The second floor of the start-up: the program's window built in bare Qt with
+// the program's own parts, as the program puts them together: a main window in
+// the program's font (DejaVu Sans, bold, 13 px), its menu bar and menu in the
+// desktop's menu font, a scroll area as the client area with its bars off,
+// three line edits and two push buttons at the program's places, filling their
+// corners, and the four labels painted as text on the client area.
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeySequence>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
+
+namespace {
+
+class TClient : public QAbstractScrollArea {
+public:
+    TClient()
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+        viewport()->setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return QAbstractScrollArea::viewportEvent(event);
+        QPainter painter(viewport());
+        const QColor face = palette().color(QPalette::Button);
+        for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
+            painter.fillRect(rect, face);
+        const QFontMetrics metrics(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        // The verdict's label is empty at start-up, one space wide.
+        const char* letters[] = { "A", "B", "C", "" };
+        const QPoint places[] = { { 48, 40 }, { 48, 72 }, { 48, 104 }, { 176, 72 } };
+        for (int i = 0; i < 4; ++i) {
+            const QString text = QString::fromLatin1(letters[i]);
+            const QRect rect(places[i],
+                QSize(metrics.horizontalAdvance(text.isEmpty() ? QStringLiteral(" ") : text),
+                    metrics.height()));
+            painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        }
+        return true;
+    }
+};
+
+QWidget* Opaque(QWidget* child)
+{
+    child->setBackgroundRole(QPalette::Button);
+    child->setAutoFillBackground(true);
+    return child;
+}
+
+// As the program's menus: the desktop's menu font, whatever the window's is.
+void MenuFont(QWidget& menu, const char* className)
+{
+    QFont font = QApplication::font(className);
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    menu.setFont(font);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QMainWindow window;
-    QMenu* edit = window.menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->addAction(QStringLiteral("Copy &Result"), QKeySequence(Qt::CTRL | Qt::Key_R));
-
-    auto* client = new QWidget;
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(13);
     font.setBold(true);
-    client->setFont(font);
-    const char* letters[] = { "A", "B", "C" };
-    for (int i = 0; i < 3; ++i) {
-        auto* label = new QLabel(QString::fromLatin1(letters[i]), client);
-        label->move(48, 40 + 32 * i);
-        (new QLineEdit(client))->setGeometry(72, 32 + 32 * i, 65, 24);
-    }
-    (new QPushButton(QStringLiteral("Compute"), client))->setGeometry(176, 32, 75, 25);
-    (new QPushButton(QStringLiteral("Clear"), client))->setGeometry(288, 32, 75, 25);
+    window.setFont(font);
+    auto* bar = new QMenuBar(&window);
+    MenuFont(*bar, "QMenuBar");
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    MenuFont(*edit, "QMenu");
+    edit->addAction(QStringLiteral("Copy &Result"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    window.setMenuBar(bar);
+
+    auto* client = new TClient;
+    QWidget* area = client->viewport();
+    for (int i = 0; i < 3; ++i)
+        Opaque(new QLineEdit(area))->setGeometry(72, 32 + 32 * i, 65, 24);
+    Opaque(new QPushButton(QStringLiteral("Compute"), area))->setGeometry(176, 32, 75, 25);
+    Opaque(new QPushButton(QStringLiteral("Clear"), area))->setGeometry(288, 32, 75, 25);
     window.setCentralWidget(client);
 
     window.resize(418, 227);

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -112,6 +113,48 @@ private slots:
             metrics.horizontalAdvance(QStringLiteral("Equilateral and Isosceles")));
         window.form->LabelResult->SetCaption("");
         QCOMPARE(window.form->LabelResult->BoundsRect().Width, metrics.horizontalAdvance(' '));
+    }
+
+    // Each caption, shown after the others, looks as QPainter's own drawText
+    // in the window's font draws it into the label's rectangle, clipped to
+    // it; nothing of it shows around the label. Some follow one of the same
+    // width ("A not an integer", "B not an integer"; "AB", "BA").
+    void labelsShowTheirCaptionAsDrawTextDrawsIt()
+    {
+        TShownWindow window;
+        const char* const captions[] = { "Scalene", "Equilateral and Isosceles", "", "Isosceles",
+            "Scalene", "A not an integer", "B not an integer", "C out of Range", "two\nlines", "AB",
+            "BA", "Scalene" };
+        for (const char* caption : captions) {
+            TLabel* label = window.form->LabelResult;
+            label->SetCaption(caption);
+            window.RepaintAll();
+            const QImage shown = window.form->Shown().convertToFormat(QImage::Format_RGB32);
+
+            const TRect& r = label->BoundsRect();
+            const QRect rect(r.Left, r.Top, r.Width, r.Height);
+            QImage expected(shown.size(), QImage::Format_RGB32);
+            expected.fill(QGuiApplication::palette().color(QPalette::Button));
+            {
+                QPainter painter(&expected);
+                painter.setFont(window.form->Font());
+                painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
+                painter.setClipRect(rect);
+                painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    QString::fromStdString(caption));
+            }
+            const QRect around = rect.adjusted(-4, -4, 4, 4) & shown.rect();
+            for (int y = around.top(); y <= around.bottom(); ++y)
+                for (int x = around.left(); x <= around.right(); ++x)
+                    if (shown.pixel(x, y) != expected.pixel(x, y))
+                        QFAIL(qPrintable(
+                            QStringLiteral("caption \"%1\": pixel (%2, %3) is %4, not %5")
+                                .arg(QString::fromUtf8(caption))
+                                .arg(x)
+                                .arg(y)
+                                .arg(shown.pixel(x, y), 0, 16)
+                                .arg(expected.pixel(x, y), 0, 16)));
+        }
     }
 
     void windowOpensAtItsDesignedFrameWithABoldFont()

@@ -1,0 +1,273 @@
+// The program's actions against a floor, side by side in one run:
+//
+//   action_bench [Google Benchmark flags]     times of Compute, Clear and Ctrl+R
+//   action_bench --instructions               instructions of each (callgrind)
+//
+// The floor is the program's window in bare Qt with the least code for each
+// action: a main window in the program's font with the menu bar's Edit, Copy
+// Result (Ctrl+R), a client widget that paints the face colour, the three
+// letters and, once computed, the triangle of 99, 99, 99 at the bottom centre;
+// three QLineEdits, two QPushButtons and a QLabel for the verdict at the
+// program's places. Its Compute reads the three texts, empties and sets the
+// verdict and repaints the triangle's bounds; its Clear empties the boxes and
+// the verdict and repaints the client widget; its Copy Result puts the verdict
+// on the clipboard. The program is the real window with 99, 99, 99 typed. Each
+// step clicks the button (or triggers the menu item) and handles the events
+// until the paints are done. Offscreen unless QT_QPA_PLATFORM says otherwise.
+
+#include "application.h"
+#include "font_report.h"
+#include "instructions.h"
+#include "program_window.h"
+#include "ratio_reporter.h"
+#include "triangle.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench::Settle;
+
+constexpr int DesignedWidth = 418;
+constexpr int DesignedHeight = 227;
+const QString Verdict = QStringLiteral("Equilateral and Isosceles");
+
+class TFloorClient : public QWidget {
+public:
+    bool Shown = false;
+
+    QPolygon Corners() const
+    {
+        const int mid = width() / 2;
+        const int base = height() - 1;
+        return QPolygon({ { mid, base }, { mid + 99, base }, { mid + 50, base - 86 } });
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        const QColor face = palette().color(QPalette::Button);
+        for (const QRect& rect : event->region())
+            painter.fillRect(rect, face);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const char* letters[] = { "A", "B", "C" };
+        for (int i = 0; i < 3; ++i)
+            painter.drawText(QRect(48, 40 + 32 * i, 11, 16), Qt::AlignLeft | Qt::AlignTop,
+                QString::fromLatin1(letters[i]));
+        if (Shown) {
+            painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setBrush(Qt::white);
+            painter.drawPolygon(Corners());
+        }
+    }
+};
+
+struct TFloorWindow {
+    QMainWindow Window;
+    TFloorClient* Client = new TFloorClient;
+    QLineEdit* Edits[3] = {};
+    QPushButton* Compute = nullptr;
+    QPushButton* Clear = nullptr;
+    QLabel* Result = nullptr;
+    QAction* Copy = nullptr;
+
+    TFloorWindow()
+    {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(13);
+        font.setBold(true);
+        Window.setFont(font);
+        // As the program's: the menu bar keeps the desktop's menu font.
+        QFont menuFont = QApplication::font("QMenuBar");
+        menuFont.setResolveMask(QFont::AllPropertiesResolved);
+        Window.menuBar()->setFont(menuFont);
+        QMenu* edit = Window.menuBar()->addMenu(QStringLiteral("&Edit"));
+        Copy = edit->addAction(QStringLiteral("Copy &Result"), QKeySequence(Qt::CTRL | Qt::Key_R));
+        QObject::connect(Copy, &QAction::triggered,
+            [this] { QGuiApplication::clipboard()->setText(Result->text()); });
+
+        Client->setAttribute(Qt::WA_OpaquePaintEvent);
+        for (int i = 0; i < 3; ++i) {
+            Edits[i] = Opaque(new QLineEdit(Client));
+            Edits[i]->setGeometry(72, 32 + 32 * i, 65, 24);
+        }
+        Compute = Opaque(new QPushButton(QStringLiteral("Compute"), Client));
+        Compute->setGeometry(176, 32, 75, 25);
+        Clear = Opaque(new QPushButton(QStringLiteral("Clear"), Client));
+        Clear->setGeometry(288, 32, 75, 25);
+        Result = Opaque(new QLabel(Client));
+        Result->setGeometry(176, 72, 230, 16);
+        QObject::connect(Compute, &QPushButton::clicked, [this] {
+            const QString sides[] = { Edits[0]->text(), Edits[1]->text(), Edits[2]->text() };
+            Result->clear();
+            Result->setText(sides[0].isEmpty() ? QString() : Verdict);
+            Client->Shown = true;
+            Client->update(Client->Corners().boundingRect().adjusted(-2, -2, 2, 2));
+        });
+        QObject::connect(Clear, &QPushButton::clicked, [this] {
+            for (QLineEdit* box : Edits)
+                box->clear();
+            Result->clear();
+            Client->Shown = false;
+            Client->update();
+        });
+        Window.setCentralWidget(Client);
+    }
+
+    template <class T> static T* Opaque(T* child)
+    {
+        child->setBackgroundRole(QPalette::Button);
+        child->setAutoFillBackground(true);
+        return child;
+    }
+};
+
+std::unique_ptr<TFloorWindow> floorWindow;
+
+void TypeSides()
+{
+    for (auto* edit : { FormTriangle->EditBoxA, FormTriangle->EditBoxB, FormTriangle->EditBoxC })
+        edit->SetText("99");
+    for (QLineEdit* edit : floorWindow->Edits)
+        edit->setText(QStringLiteral("99"));
+}
+
+// The steps, each ending with the events handled.
+void ProgramCompute()
+{
+    FormTriangle->ButtonCompute->Click();
+    QCoreApplication::processEvents();
+}
+void FloorCompute()
+{
+    floorWindow->Compute->click();
+    QCoreApplication::processEvents();
+}
+void ProgramCopy()
+{
+    FormTriangle->Copy1->Click();
+    QCoreApplication::processEvents();
+}
+void FloorCopy()
+{
+    floorWindow->Copy->trigger();
+    QCoreApplication::processEvents();
+}
+void ProgramClear()
+{
+    FormTriangle->ButtonClear->Click();
+    QCoreApplication::processEvents();
+}
+void FloorClear()
+{
+    floorWindow->Clear->click();
+    QCoreApplication::processEvents();
+}
+
+// Compute and Copy Result with the sides typed and a verdict shown; Clear
+// after them, from a window already cleared once.
+template <void (*Step)()> void Timed(benchmark::State& state, bool typed)
+{
+    TypeSides();
+    if (typed) {
+        ProgramCompute();
+        FloorCompute();
+    }
+    Settle();
+    for (auto _ : state)
+        Step();
+}
+
+void BM_ProgramCompute(benchmark::State& state) { Timed<ProgramCompute>(state, true); }
+void BM_FloorCompute(benchmark::State& state) { Timed<FloorCompute>(state, true); }
+void BM_ProgramCopyResult(benchmark::State& state) { Timed<ProgramCopy>(state, true); }
+void BM_FloorCopyResult(benchmark::State& state) { Timed<FloorCopy>(state, true); }
+void BM_ProgramClear(benchmark::State& state) { Timed<ProgramClear>(state, false); }
+void BM_FloorClear(benchmark::State& state) { Timed<FloorClear>(state, false); }
+
+constexpr int CountedSteps = 50;
+
+int CountActions()
+{
+    TypeSides();
+    bench::CountInstructions("Compute/program", CountedSteps, ProgramCompute);
+    bench::CountInstructions("Compute/floor", CountedSteps, FloorCompute);
+    bench::CountInstructions("Ctrl+R/program", CountedSteps, ProgramCopy);
+    bench::CountInstructions("Ctrl+R/floor", CountedSteps, FloorCopy);
+    bench::CountInstructions("Clear/program", CountedSteps, ProgramClear);
+    bench::CountInstructions("Clear/floor", CountedSteps, FloorClear);
+    return 0;
+}
+
+void Show()
+{
+    Application->CreateForm(FormTriangle);
+    if (!FormTriangle)
+        std::exit(1);
+    FormTriangle->Show();
+    FormTriangle->Window()->move(0, 0);
+    floorWindow = std::make_unique<TFloorWindow>();
+    floorWindow->Window.show();
+    floorWindow->Window.move(600, 0);
+    Settle();
+    bench::ResizeClient(DesignedWidth, DesignedHeight);
+    const QSize chrome = floorWindow->Window.size() - floorWindow->Client->size();
+    floorWindow->Window.resize(QSize(DesignedWidth, DesignedHeight) + chrome);
+    Settle();
+}
+
+} // namespace
+
+BENCHMARK(BM_ProgramCompute)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorCompute)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProgramCopyResult)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorCopyResult)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProgramClear)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorClear)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 2 && std::strcmp(argv[1], "--instructions") == 0) {
+        return bench::PrintInstructionRatios("instructions per action (callgrind)",
+            bench::RunUnderCallgrind(
+                std::filesystem::read_symlink("/proc/self/exe"), { "--count-instructions" }),
+            { "Compute", "Clear", "Ctrl+R" }, CountedSteps);
+    }
+
+    // Qt is given no arguments: the command line is the benchmark's.
+    int qtArgc = 1;
+    TApplication application(qtArgc, argv);
+    Application->Initialize();
+    Show();
+    if (argc >= 2 && std::strcmp(argv[1], "--count-instructions") == 0) {
+        const int status = CountActions();
+        floorWindow.reset();
+        return status;
+    }
+    bench::PrintFont("program", FormTriangle->Font());
+    bench::PrintFont("floor", floorWindow->Window.font());
+
+    const int status = bench::RunInterleaved(argc, argv, "action (us)");
+    floorWindow.reset();
+    return status;
+}
