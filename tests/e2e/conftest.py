@@ -174,24 +174,31 @@ class Window:
         (a triangle's inside, which the label covers) in the label."""
         node = self.verdict_node()
         text = node.text
-        cx, cy, _, _ = self.client()
+        cx, cy, cw, _ = self.client()
         cells = [(i, node.character_extents(i)) for i, ch in enumerate(text) if not ch.isspace()]
         lx, ly, lw, lh = node.extents
         last = []
 
         def shown():
             image = self.shot()
+            # At an output scale of 2 (Wayland) the screenshot holds 2 x 2 pixels for each
+            # pixel of the window's layout.
+            k = max(1, image.width // cw)
+
+            def pixels(x, y):
+                return [image[x * k + i, y * k + j] for j in range(k) for i in range(k)]
+
             last.clear()
             for y in range(ly - cy, ly - cy + lh):
                 for x in range(lx - cx, lx - cx + lw):
-                    if image[x, y] == (255, 255, 255):
+                    if (255, 255, 255) in pixels(x, y):
                         last.append(f"pixel ({x}, {y}) of the label is white")
                         return False
             for i, (x, y, width, height) in cells:
                 # A glyph may reach a pixel past its cell on either side.
                 columns = range(x - cx - 1, x - cx + width + 1)
-                if not any(max(image[i2, j]) < 100 for j in range(y - cy, y - cy + height)
-                           for i2 in columns):
+                if not any(max(p) < 100 for j in range(y - cy, y - cy + height)
+                           for i2 in columns for p in pixels(i2, j)):
                     last.append(f"no ink for character {i} ({text[i]!r}) of {text!r}")
                     return False
             return True

@@ -1,6 +1,8 @@
 """What a screen reader finds: every control by its name, the labels as text, the
 boxes tied to their labels, each new verdict announced."""
 
+import pytest
+
 import atspi
 from conftest import DESIGN, VERDICT_AT
 from desktop import wait_for
@@ -110,6 +112,8 @@ def test_each_new_verdict_shows_a_notification_and_an_emptied_one_none(triangle)
         listener.deregister("object:state-changed:showing")
 
 
+@pytest.mark.x11_only("a Wayland window is not told where it stands on the screen, so the "
+                     "characters' screen positions cannot be held against a screenshot")
 def test_a_box_tells_its_characters_where_it_draws_them(triangle):
     """Where the glyphs' ink lies in a screenshot, against the character extents."""
     Atspi = atspi._atspi()

@@ -194,6 +194,7 @@ def test_the_same_sequence_shows_the_same_pixels_on_x11_and_on_wayland(buses, se
                         f"(from the bottom centre, X11's, Wayland's) {differ[:4]}")
 
 
+@pytest.mark.x11_only("the owner that never answers is an X11 client, and the freeze is Qt's X11 clipboard's")
 @pytest.mark.parametrize("route", ["middle button", "context menu"])
 def test_the_other_paste_routes_from_an_owner_that_never_answers_recover_too(
         triangle, desktop, route):

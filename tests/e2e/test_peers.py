@@ -17,7 +17,7 @@ ACCESSIBILITY_OFF = "triangle: the {} bus does not answer; starting without acce
 
 
 def closes_with_0(desktop, program):
-    desktop.run(["wmctrl", "-i", "-c", hex(program.window)])
+    desktop.close_window(program.window)
     assert program.wait_exit(timeout=10) == 0
 
 
@@ -111,6 +111,7 @@ def test_a_display_that_never_answers_ends_the_start_with_one_line(desktop):
         silent.stop()
 
 
+@pytest.mark.x11_only("the authority file is the X display's; a Wayland compositor has none")
 @pytest.mark.parametrize("kind", ["device", "fifo"])
 def test_an_authority_file_that_never_ends_ends_the_start_with_one_line(desktop, kind):
     if kind == "device":

@@ -354,7 +354,7 @@ def test_sigint_kills_the_program_as_a_shell_expects(desktop):
 def test_the_session_ending_while_the_window_closes_gives_0(desktop, delay, sent):
     program = Program(desktop)
     try:
-        desktop.run(["wmctrl", "-i", "-c", hex(program.window)])
+        desktop.close_window(program.window)
         time.sleep(delay)
         if program.process.poll() is None:
             program.process.send_signal(sent)
