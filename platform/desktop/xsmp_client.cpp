@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <poll.h>
 #include <pwd.h>
 #include <string_view>
@@ -17,6 +18,54 @@
 namespace {
 
 int reportTo = -1;
+
+// libSM and libICE, loaded in the client's process alone. Linked into the
+// program, they would be loaded and searched for every symbol the program and
+// Qt bind, at every start, session manager or not.
+struct TSessionLibraries {
+    decltype(&::IceSetErrorHandler) IceSetErrorHandler = nullptr;
+    decltype(&::IceSetIOErrorHandler) IceSetIOErrorHandler = nullptr;
+    decltype(&::IceConnectionNumber) IceConnectionNumber = nullptr;
+    decltype(&::IceProcessMessages) IceProcessMessages = nullptr;
+    decltype(&::SmcSetErrorHandler) SmcSetErrorHandler = nullptr;
+    decltype(&::SmcOpenConnection) SmcOpenConnection = nullptr;
+    decltype(&::SmcGetIceConnection) SmcGetIceConnection = nullptr;
+    decltype(&::SmcSetProperties) SmcSetProperties = nullptr;
+    decltype(&::SmcSaveYourselfDone) SmcSaveYourselfDone = nullptr;
+    decltype(&::SmcCloseConnection) SmcCloseConnection = nullptr;
+};
+
+TSessionLibraries library;
+
+template <typename F> bool Bind(void* from, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(dlsym(from, name));
+    return function != nullptr;
+}
+
+// Loads both libraries; what went wrong, or nothing.
+std::string LoadSessionLibraries()
+{
+    void* ice = dlopen("libICE.so.6", RTLD_NOW | RTLD_LOCAL);
+    void* sm = ice ? dlopen("libSM.so.6", RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (!sm) {
+        const char* why = dlerror();
+        return why ? why : "libSM or libICE cannot be loaded";
+    }
+    auto& l = library;
+    if (!(Bind(ice, "IceSetErrorHandler", l.IceSetErrorHandler)
+            && Bind(ice, "IceSetIOErrorHandler", l.IceSetIOErrorHandler)
+            && Bind(ice, "IceConnectionNumber", l.IceConnectionNumber)
+            && Bind(ice, "IceProcessMessages", l.IceProcessMessages)
+            && Bind(sm, "SmcSetErrorHandler", l.SmcSetErrorHandler)
+            && Bind(sm, "SmcOpenConnection", l.SmcOpenConnection)
+            && Bind(sm, "SmcGetIceConnection", l.SmcGetIceConnection)
+            && Bind(sm, "SmcSetProperties", l.SmcSetProperties)
+            && Bind(sm, "SmcSaveYourselfDone", l.SmcSaveYourselfDone)
+            && Bind(sm, "SmcCloseConnection", l.SmcCloseConnection)))
+        return "libSM or libICE lacks a function the client calls";
+    return {};
+}
 
 void Report(std::string_view line)
 {
@@ -84,7 +133,7 @@ void SetProperties(SmcConn connection, const TClient& client)
     std::array<SmProp*, 5> list {};
     for (std::size_t i = 0; i < properties.size(); ++i)
         list[i] = &properties[i];
-    SmcSetProperties(connection, static_cast<int>(list.size()), list.data());
+    library.SmcSetProperties(connection, static_cast<int>(list.size()), list.data());
 }
 
 // The program keeps nothing to save: every save succeeds at once, with or
@@ -97,13 +146,13 @@ void SaveYourself(SmcConn connection, SmPointer data, int, Bool, int, Bool)
         SetProperties(connection, client);
         client.propertiesSet = true;
     }
-    SmcSaveYourselfDone(connection, True);
+    library.SmcSaveYourselfDone(connection, True);
 }
 
 void Die(SmcConn connection, SmPointer)
 {
     Report("die");
-    SmcCloseConnection(connection, 0, nullptr);
+    library.SmcCloseConnection(connection, 0, nullptr);
     _exit(0);
 }
 
@@ -134,9 +183,11 @@ void RunXsmpClient(const std::string& networkIds, const std::string& programPath
     std::signal(SIGHUP, SIG_IGN);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGPIPE, SIG_IGN);
-    IceSetErrorHandler(IgnoreIceError);
-    IceSetIOErrorHandler(IgnoreIceIoError);
-    SmcSetErrorHandler(IgnoreSmcError);
+    if (const std::string trouble = LoadSessionLibraries(); !trouble.empty())
+        End("refused " + trouble);
+    library.IceSetErrorHandler(IgnoreIceError);
+    library.IceSetIOErrorHandler(IgnoreIceIoError);
+    library.SmcSetErrorHandler(IgnoreSmcError);
 
     // A manager speaks first, right after the connection is taken: one that
     // does not would keep libICE waiting. The look also tells a list where
@@ -164,18 +215,19 @@ void RunXsmpClient(const std::string& networkIds, const std::string& programPath
     ids.push_back('\0');
     char* clientId = nullptr;
     std::array<char, 256> error {};
-    const SmcConn connection = SmcOpenConnection(ids.data(), nullptr, SmProtoMajor, SmProtoMinor,
-        SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask
-            | SmcShutdownCancelledProcMask,
-        &callbacks, nullptr, &clientId, static_cast<int>(error.size()), error.data());
+    const SmcConn connection
+        = library.SmcOpenConnection(ids.data(), nullptr, SmProtoMajor, SmProtoMinor,
+            SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask
+                | SmcShutdownCancelledProcMask,
+            &callbacks, nullptr, &clientId, static_cast<int>(error.size()), error.data());
     if (!connection)
         End("refused " + OneLine(error.data()));
     std::free(clientId);
     Report("registered");
 
-    const IceConn ice = SmcGetIceConnection(connection);
+    const IceConn ice = library.SmcGetIceConnection(connection);
     for (;;) {
-        std::array<pollfd, 2> fds { { { IceConnectionNumber(ice), POLLIN, 0 },
+        std::array<pollfd, 2> fds { { { library.IceConnectionNumber(ice), POLLIN, 0 },
             { parentFd, POLLIN, 0 } } };
         if (poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR)
@@ -184,11 +236,11 @@ void RunXsmpClient(const std::string& networkIds, const std::string& programPath
         }
         if (fds[1].revents) {
             // The program has ended: leave the session in an orderly way.
-            SmcCloseConnection(connection, 0, nullptr);
+            library.SmcCloseConnection(connection, 0, nullptr);
             _exit(0);
         }
         if (fds[0].revents
-            && IceProcessMessages(ice, nullptr, nullptr) != IceProcessMessagesSuccess)
+            && library.IceProcessMessages(ice, nullptr, nullptr) != IceProcessMessagesSuccess)
             End("lost");
     }
 }
