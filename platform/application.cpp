@@ -290,7 +290,7 @@ void CatchTerminationSignals()
 {
     if (signalPipe.ends[0] >= 0 || pipe2(signalPipe.ends, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    struct sigaction action { };
+    struct sigaction action = {};
     action.sa_handler = OnTerminationSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
