@@ -1,12 +1,12 @@
 // Start-up with a window description that is broken or missing:
 //
-//   description_fault_test CASE [FILE]
+//   description_fault_test CASE [FILE [NAMED]]
 //
 // CASE names the broken description that FILE holds, which the window is read
 // from in place of the program's own; "missing" for none at all, or "intact"
-// for the program's own. The start-up is the program's: the window cannot be
-// created, an error box titled "Application Error" says why, no window appears
-// and Run returns 1 at once.
+// for the program's own; NAMED, where given, is what the error must name. The
+// start-up is the program's: the window cannot be created, an error box titled
+// "Application Error" says why, no window appears and Run returns 1 at once.
 
 #include "application.h"
 #include "triangle.h"
@@ -51,8 +51,8 @@ int main(int argc, char** argv)
 {
     const std::string which = argc >= 2 ? argv[1] : "";
     const bool broken = which != "missing" && which != "intact";
-    if (argc != (broken ? 3 : 2)) {
-        std::fprintf(stderr, "usage: %s missing | intact | CASE FILE\n", argv[0]);
+    if (broken ? argc != 3 && argc != 4 : argc != 2) {
+        std::fprintf(stderr, "usage: %s missing | intact | CASE FILE [NAMED]\n", argv[0]);
         return 2;
     }
     if (broken) {
@@ -101,6 +101,9 @@ int main(int argc, char** argv)
             "the box is titled \"Application Error\", not \"" + errors.front().Title + "\"");
         Expect(errors.front().Text.find("window description") != std::string::npos,
             "the box says it is the window description");
+        if (argc == 4)
+            Expect(errors.front().Text.find(argv[3]) != std::string::npos,
+                std::string("the box names '") + argv[3] + "'");
     }
     for (const QWidget* widget : QApplication::topLevelWidgets())
         Expect(!widget->isVisible(), "no window shows");

@@ -101,39 +101,20 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<QString>("named");
-        QTest::newRow("unknown class") << "@TLabel LabelB {"
-                                       << "@TLable LabelB {"
-                                       << "TLable";
-        QTest::newRow("unknown property") << "Top: 72"
-                                          << "Tip: 72"
-                                          << "Tip";
-        QTest::newRow("value of the wrong kind") << "Left: 48"
-                                                 << "Left: \"48\""
-                                                 << "Left";
-        QTest::newRow("unknown value") << "Font.Style: fsBold"
-                                       << "Font.Style: fsBolder"
-                                       << "fsBolder";
-        QTest::newRow("unknown handler") << "OnClick: ButtonClearClick"
-                                         << "OnClick: ButtonClearClicked"
-                                         << "ButtonClearClicked";
-        QTest::newRow("handler bound to no event") << "OnResize: FormResize"
-                                                   << ""
-                                                   << "FormResize";
-        QTest::newRow("component without a field") << "@TButton ButtonClear {"
-                                                   << "@TButton ButtonReset {"
-                                                   << "ButtonReset";
-        QTest::newRow("field of another class") << "@TLabel LabelResult {"
-                                                << "@TEdit LabelResult {"
-                                                << "LabelResult";
-        QTest::newRow("menu that is no menu") << "Menu: MainMenu1"
-                                              << "Menu: LabelA"
-                                              << "LabelA";
-        QTest::newRow("unknown shortcut") << "ShortCut: 16466"
-                                          << "ShortCut: 16383"
-                                          << "16383";
-        QTest::newRow("syntax") << "Top: 229"
-                                << "Top 229"
-                                << "line";
+        // The cases the fault tests run out of process too; the table says its form.
+        QFile table(QStringLiteral(TRIANGLE_DESCRIPTION_MISFITS));
+        QVERIFY2(table.open(QIODevice::ReadOnly | QIODevice::Text), TRIANGLE_DESCRIPTION_MISFITS);
+        while (!table.atEnd()) {
+            const QString row = QString::fromUtf8(table.readLine()).trimmed();
+            if (row.isEmpty() || row.startsWith(QLatin1Char('#')))
+                continue;
+            const QStringList fields = row.split(QLatin1Char('|'));
+            QVERIFY2(fields.size() == 4, qPrintable(row));
+            QString name = fields[0].trimmed();
+            const QByteArray tag = name.replace(QLatin1Char('_'), QLatin1Char(' ')).toUtf8();
+            QTest::newRow(tag.constData())
+                << fields[1].trimmed() << fields[2].trimmed() << fields[3].trimmed();
+        }
     }
 
     void aDescriptionThatDoesNotFitFailsTheStartUp()
