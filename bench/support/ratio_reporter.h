@@ -27,7 +27,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!median && !(run.run_type == Run::RT_Iteration && run.repetitions <= 1))
+            if (!median && (run.run_type != Run::RT_Iteration || run.repetitions > 1))
                 continue;
             const std::string& name = run.run_name.function_name;
             for (const char* side : { "BM_Program", "BM_Floor" }) {

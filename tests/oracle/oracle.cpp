@@ -100,15 +100,18 @@ std::string_view VerdictOf(
     std::optional<std::int64_t> a, std::optional<std::int64_t> b, std::optional<std::int64_t> c)
 {
     const std::array<std::optional<std::int64_t>, 3> values = { a, b, c };
-    for (std::size_t i = 0; i < 3; ++i)
+    std::array<std::int64_t, 3> sides {};
+    for (std::size_t i = 0; i < 3; ++i) {
         if (!values[i])
             return Verdicts[i];
+        sides[i] = *values[i];
+    }
     for (std::size_t i = 0; i < 3; ++i)
-        if (*values[i] < 1 || *values[i] > 99)
+        if (sides[i] < 1 || sides[i] > 99)
             return Verdicts[3 + i];
 
     // From the sorted sides: the two shorter ones must reach the longest.
-    std::array<std::int64_t, 3> s = { *a, *b, *c };
+    std::array<std::int64_t, 3> s = sides;
     std::sort(s.begin(), s.end());
     if (s[0] + s[1] < s[2])
         return Verdicts[6];
