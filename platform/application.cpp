@@ -288,14 +288,22 @@ int TApplication::Run()
 
 void CatchTerminationSignals()
 {
-    if (signalPipe.ends[0] >= 0 || pipe2(signalPipe.ends, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    struct sigaction action = {};
-    action.sa_handler = OnTerminationSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    if (signalPipe.ends[0] < 0 && pipe2(signalPipe.ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        struct sigaction action = {};
+        action.sa_handler = OnTerminationSignal;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGHUP, &action, nullptr);
+    }
+    // Blocked by the launcher through the loading; a signal still pending
+    // reaches the handler here, before this returns. Unblocked even without a
+    // handler, so that a signal is never held back for good.
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGHUP);
+    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
 }
 
 const std::string& TApplication::Title() const { return state_->title; }

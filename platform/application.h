@@ -86,7 +86,9 @@ private:
 // From now to the process's end, SIGTERM and SIGHUP end the program with 0:
 // at once, or in the loop by closing the main window. The program calls it
 // first thing, before the libraries' own start-up code; the application
-// object calls it too.
+// object calls it too. The two signals are unblocked once the handlers are
+// in: the launcher blocks them before the program is loaded, and one that came
+// meanwhile is acted on here.
 void CatchTerminationSignals();
 
 // The running application object, set while one exists.

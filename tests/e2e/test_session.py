@@ -390,6 +390,55 @@ def test_the_session_ending_while_a_clipboard_manager_never_takes_the_clipboard_
             keeper.stdout.close()
 
 
+def signal_mask(pid, field):
+    """One of the process's signal sets (SigBlk, SigCgt...) from /proc, or 0."""
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1], 16)
+    except FileNotFoundError:
+        pass
+    return 0
+
+
+def running_its_own_code(pid, spawned):
+    """Whether the process started from the file `spawned` runs code of its
+    own: it has blocked or caught SIGTERM and SIGHUP, or it has already gone on
+    to another executable. Before that, the kernel may still be inside exec,
+    where a signal ends any process by the signal; after it, the program must
+    give 0 whenever a signal comes."""
+    both = (1 << (signal.SIGTERM - 1)) | (1 << (signal.SIGHUP - 1))
+    if signal_mask(pid, "SigBlk") & both == both or signal_mask(pid, "SigCgt") & both == both:
+        return True
+    try:
+        return os.path.realpath(f"/proc/{pid}/exe") != os.path.realpath(spawned)
+    except FileNotFoundError:
+        return False
+
+
+# Measured from the first moment the started process runs code of its own: the
+# program's libraries are still being loaded for the first tens of
+# milliseconds, and then the display is opened.
+@pytest.mark.parametrize("delay", [0, 0.001, 0.002, 0.005, 0.01, 0.02])
+@pytest.mark.parametrize("sent", [signal.SIGTERM, signal.SIGHUP], ids=["SIGTERM", "SIGHUP"])
+def test_the_session_ending_in_the_first_milliseconds_after_exec_gives_0(desktop, sent, delay):
+    spawned = program_path()
+    for _ in range(8):
+        process = subprocess.Popen([str(spawned)], env=desktop.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            wait_for(lambda: running_its_own_code(process.pid, spawned), interval=0.0002,
+                     what="the started program to run")
+            time.sleep(delay)
+            process.send_signal(sent)
+            assert process.wait(5) == 0, f"{sent.name} {delay * 1000:g} ms after exec"
+            assert process.stderr.read() == b""
+        finally:
+            stop_process(process)
+            process.stderr.close()
+
+
 def catches(pid, signo):
     """Whether the process has a handler of its own for the signal."""
     try:

@@ -20,6 +20,7 @@ mkdir -p "$root"
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 
 expected="usr/bin/triangle
+usr/libexec/triangle/triangle
 usr/share/applications/$app_id.desktop
 usr/share/doc/triangle/copyright
 usr/share/icons/hicolor/scalable/apps/$app_id.svg
@@ -41,6 +42,18 @@ if [ "$actual" != "$expected" ]; then
 fi
 
 [ -x "$root/usr/bin/triangle" ] || fail "usr/bin/triangle is not executable"
+[ -x "$root/usr/libexec/triangle/triangle" ] || fail "usr/libexec/triangle/triangle is not executable"
+# The launcher finds the program from its own place: installed, it starts it, and the
+# program ends with 0 on SIGTERM.
+runtime=$(mktemp -d)
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$runtime "$root/usr/bin/triangle" >"$root.log" 2>&1 </dev/null &
+pid=$!
+sleep 0.5
+kill -TERM "$pid" 2>/dev/null || true
+rc=0
+wait "$pid" || rc=$?
+rm -rf "$runtime"
+[ "$rc" -eq 0 ] || fail "the installed launcher and program ended with $rc after SIGTERM: $(cat "$root.log")"
 
 for size in 16 24 32 48 64 128 256; do
     png=$root/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png

@@ -6,10 +6,16 @@
 #include "form_reader.h"
 #include "window_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <chrono>
 #include <csignal>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -24,6 +30,33 @@ std::string DescriptionWith(const std::string& line, const std::string& replacem
     if (at == std::string::npos)
         return {};
     return text.replace(at, line.size(), replacement);
+}
+
+// One of a process's signal sets ("SigBlk", "SigCgt"...) from /proc, or 0.
+unsigned long long SignalSet(qint64 pid, const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    while (!status.atEnd()) {
+        const QByteArray line = status.readLine();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().toULongLong(nullptr, 16);
+    }
+    return 0;
+}
+
+// Whether the process started from the file `spawned` runs code of its own:
+// it has blocked or caught SIGTERM and SIGHUP, or gone on to another
+// executable. Before that the kernel may still be inside exec, where a signal
+// ends any process by the signal.
+bool RunsItsOwnCode(qint64 pid, const QString& spawned)
+{
+    const auto both = (1ULL << (SIGTERM - 1)) | (1ULL << (SIGHUP - 1));
+    if ((SignalSet(pid, "SigBlk") & both) == both || (SignalSet(pid, "SigCgt") & both) == both)
+        return true;
+    const QString running = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
+    return !running.isEmpty() && running != QFileInfo(spawned).canonicalFilePath();
 }
 
 // A session manager of the tests that misbehaves (hostile_session_manager),
@@ -233,6 +266,61 @@ private slots:
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
+    }
+
+    // From the first moment the started process runs code of its own, through
+    // the loading of its libraries, to the display being opened: a signal at
+    // any of these moments ends the program with 0.
+    void aSignalInTheFirstMillisecondsAfterExecEndsWithZero_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("delayMs");
+        for (const auto& [name, signal] :
+            { std::pair { "SIGTERM", SIGTERM }, std::pair { "SIGHUP", SIGHUP } })
+            for (const int delay : { 0, 1, 2, 5, 10, 20 })
+                QTest::addRow("%s at %d ms", name, delay) << signal << delay;
+    }
+
+    void aSignalInTheFirstMillisecondsAfterExecEndsWithZero()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, delayMs);
+        const QString spawned = QStringLiteral(TRIANGLE_PROGRAM);
+        for (int round = 0; round < 8; ++round) {
+            QProcess program;
+            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            program.start(spawned, {});
+            QVERIFY(program.waitForStarted());
+            const qint64 pid = program.processId();
+            QElapsedTimer waited;
+            waited.start();
+            while (!RunsItsOwnCode(pid, spawned) && waited.elapsed() < 10000)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            ::kill(static_cast<pid_t>(pid), signal);
+            QVERIFY(program.waitForFinished(10000));
+            QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program.exitCode(), 0);
+        }
+    }
+
+    // A launcher whose program is not where it looks says so in one line.
+    void aLauncherWithoutItsProgramSaysSoInOneLine()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString launcher = folder.filePath(QStringLiteral("triangle"));
+        QVERIFY(QFile::copy(QStringLiteral(TRIANGLE_PROGRAM), launcher));
+        QProcess program;
+        program.start(launcher, {});
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QByteArray said = program.readAllStandardError();
+        QVERIFY2(said.startsWith("triangle: cannot start the program ") && said.endsWith('\n')
+                && said.count('\n') == 1,
+            said.constData());
+        QCOMPARE(program.readAllStandardOutput(), QByteArray());
     }
 
     // The first signal closes the window; those that follow, one every
