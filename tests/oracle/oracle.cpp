@@ -104,7 +104,7 @@ std::string_view VerdictOf(
     for (std::size_t i = 0; i < 3; ++i) {
         if (!values[i])
             return Verdicts[i];
-        sides[i] = *values[i];
+        sides[i] = values[i].value_or(0); // there: just asked
     }
     for (std::size_t i = 0; i < 3; ++i)
         if (sides[i] < 1 || sides[i] > 99)

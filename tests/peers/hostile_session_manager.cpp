@@ -120,7 +120,11 @@ int main(int argc, char** argv)
         for (int i = 0; i < 4; ++i) {
             const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
             // Non-blocking: the connection stays in the backlog, in progress.
-            static_cast<void>(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
+            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+                && errno != EINPROGRESS) {
+                close(fd);
+                continue;
+            }
             held.push_back(fd);
         }
         usleep(100000);
