@@ -67,12 +67,18 @@ void TClientArea::ScrollIntoView(const QRect& bounds)
     along(*verticalScrollBar(), bounds.top(), bounds.height(), shown.top(), shown.height());
 }
 
+const QImage* TClientArea::StoreImage() const
+{
+    QBackingStore* store = window()->backingStore();
+    const auto* image = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
+    return image && !image->isNull() ? image : nullptr;
+}
+
 QImage TClientArea::Shown() const
 {
     const QWidget* top = window();
-    QBackingStore* store = top->backingStore();
-    const auto* image = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
-    if (!image || image->isNull())
+    const QImage* image = StoreImage();
+    if (!image)
         return {};
     const qreal ratio = image->devicePixelRatio();
     const QRect place(viewport()->mapTo(top, QPoint()) * ratio, viewport()->size() * ratio);
@@ -144,9 +150,8 @@ void TClientArea::EndImmediateDrawing()
 QImage TClientArea::HeldPixels(const QRect& area) const
 {
     const QWidget* top = window();
-    QBackingStore* store = top->backingStore();
-    const auto* image = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
-    if (!image || image->isNull())
+    const QImage* image = StoreImage();
+    if (!image)
         return {};
     const qreal ratio = image->devicePixelRatio();
     const QRectF place(

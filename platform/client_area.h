@@ -74,6 +74,8 @@ private:
     void UpdateScrollBars();
     void EndImmediateDrawing();
     void PaintPending();
+    // The backing store's image of the top-level window, where it is one.
+    const QImage* StoreImage() const;
     // A copy of the pixels the backing store holds for `area` of the client
     // area; null where the store is not an image.
     QImage HeldPixels(const QRect& area) const;

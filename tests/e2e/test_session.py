@@ -13,6 +13,7 @@ import time
 import pytest
 
 from desktop import ROOT, Program, program_path, stop_process, wait_for
+from peers import SilentSocket
 
 MANAGER = ROOT / "build" / "release" / "tests" / "peers" / "xsmp_test_manager"
 HOSTILE = ROOT / "build" / "release" / "tests" / "peers" / "hostile_session_manager"
@@ -83,30 +84,13 @@ class SessionManager:
         self.process.stdout.close()
 
 
-class SilentManager:
-    """A socket that takes every connection and never says a word."""
+class SilentManager(SilentSocket):
+    """A socket that takes every connection and never says a word, named as a
+    session manager's address."""
 
     def __init__(self, desktop):
-        self.path = desktop.dir / f"silent-session-manager-{time.monotonic_ns()}"
-        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.server.bind(str(self.path))
-        self.server.listen(8)
+        super().__init__(desktop.dir / f"silent-session-manager-{time.monotonic_ns()}")
         self.network_ids = f"local/{socket.gethostname()}:{self.path}"
-        self.accepted = []
-        threading.Thread(target=self._accept, daemon=True).start()
-
-    def _accept(self):
-        while True:
-            try:
-                connection, _ = self.server.accept()
-            except OSError:
-                return
-            self.accepted.append(connection)
-
-    def stop(self):
-        self.server.close()
-        for connection in self.accepted:
-            connection.close()
 
 
 XSMP = "X session management (XSMP), which the desktops here speak only in X11 sessions"
@@ -147,7 +131,7 @@ def test_a_manager_that_never_answers_costs_a_short_wait_and_one_line(desktop):
                          "starting without session management"], lines
         print(f"window open {opened:.2f} s after the start, past a silent session manager")
         # The window works as ever: it closes with 0.
-        desktop.run(["wmctrl", "-i", "-c", hex(program.window)])
+        desktop.close_window(program.window)
         assert program.wait_exit(timeout=5) == 0
     finally:
         if program:
@@ -309,7 +293,7 @@ def test_a_manager_that_crashes_under_the_running_program_costs_the_session_only
             "triangle: the session manager has gone; going on without session management"]
         time.sleep(0.5)
         assert program.process.poll() is None, "the program ended with its manager"
-        desktop.run(["wmctrl", "-i", "-c", hex(program.window)])
+        desktop.close_window(program.window)
         assert program.wait_exit(timeout=5) == 0
     finally:
         if program:
@@ -379,7 +363,7 @@ def test_the_session_ending_while_a_clipboard_manager_never_takes_the_clipboard_
                                   stdout=subprocess.PIPE)
         said = Lines(keeper.stdout)
         assert said.next("the clipboard manager") == "owner"
-        desktop.run(["wmctrl", "-i", "-c", hex(program.window)])
+        desktop.close_window(program.window)
         assert said.next("the clipboard manager") == "request"
         program.process.send_signal(sent)
         assert program.wait_exit(timeout=10) == 0
