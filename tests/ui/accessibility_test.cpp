@@ -11,40 +11,32 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QWindow>
+#include <array>
+#include <vector>
 
 namespace {
 
 using TRelations = QList<QPair<QAccessibleInterface*, QAccessible::Relation>>;
 
-// The first child of `parent` in the role, or nothing.
-QAccessibleInterface* ChildInRole(QAccessibleInterface* parent, QAccessible::Role role)
+// The children of `parent` in the role, in its order.
+std::vector<QAccessibleInterface*> ChildrenInRole(
+    QAccessibleInterface* parent, QAccessible::Role role)
 {
+    std::vector<QAccessibleInterface*> found;
     for (int i = 0; i < parent->childCount(); ++i) {
         QAccessibleInterface* child = parent->child(i);
         if (child && child->role() == role)
-            return child;
+            found.push_back(child);
     }
-    return nullptr;
-}
-
-int CountInRole(QAccessibleInterface* parent, QAccessible::Role role)
-{
-    int count = 0;
-    for (int i = 0; i < parent->childCount(); ++i) {
-        const QAccessibleInterface* child = parent->child(i);
-        if (child && child->role() == role)
-            ++count;
-    }
-    return count;
+    return found;
 }
 
 // The child of `parent` in the role with the name, or nothing.
 QAccessibleInterface* ChildNamed(
     QAccessibleInterface* parent, QAccessible::Role role, const QString& name)
 {
-    for (int i = 0; i < parent->childCount(); ++i) {
-        QAccessibleInterface* child = parent->child(i);
-        if (child && child->role() == role && child->text(QAccessible::Name) == name)
+    for (QAccessibleInterface* child : ChildrenInRole(parent, role)) {
+        if (child->text(QAccessible::Name) == name)
             return child;
     }
     return nullptr;
@@ -85,27 +77,23 @@ class AccessibilityTest : public QObject {
 private slots:
     void aLabelIsAStaticTextThatNamesItsBox_data()
     {
+        QTest::addColumn<int>("side");
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("box");
-        QTest::newRow("A") << "A"
-                           << "EditBoxA";
-        QTest::newRow("B") << "B"
-                           << "EditBoxB";
-        QTest::newRow("C") << "C"
-                           << "EditBoxC";
+        QTest::newRow("A") << 0 << "A";
+        QTest::newRow("B") << 1 << "B";
+        QTest::newRow("C") << 2 << "C";
     }
 
     void aLabelIsAStaticTextThatNamesItsBox()
     {
+        QFETCH(int, side);
         QFETCH(QString, caption);
-        QFETCH(QString, box);
         TShownWindow window;
-        TLabel* label = box == "EditBoxA" ? window.form->LabelA
-            : box == "EditBoxB"           ? window.form->LabelB
-                                          : window.form->LabelC;
-        TEdit* edit = box == "EditBoxA" ? window.form->EditBoxA
-            : box == "EditBoxB"         ? window.form->EditBoxB
-                                        : window.form->EditBoxC;
+        const auto row = static_cast<std::size_t>(side);
+        TLabel* label
+            = std::array { window.form->LabelA, window.form->LabelB, window.form->LabelC }[row];
+        TEdit* edit = std::array { window.form->EditBoxA, window.form->EditBoxB,
+            window.form->EditBoxC }[row];
         QAccessibleInterface* area
             = QAccessible::queryAccessibleInterface(window.form->ClientWidget());
         QVERIFY(area);
@@ -134,11 +122,12 @@ private slots:
 
         // A label that names a box has no announcement of its own: the one
         // there is the verdict's, and a new caption here says nothing through it.
-        QCOMPARE(CountInRole(area, QAccessible::Notification), 1);
+        const auto announcers = ChildrenInRole(area, QAccessible::Notification);
+        QCOMPARE(announcers.size(), std::size_t(1));
         label->SetCaption("changed");
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("changed"));
         QCOMPARE(boxAccessible->text(QAccessible::Name), QStringLiteral("changed"));
-        QCOMPARE(ChildInRole(area, QAccessible::Notification)->text(QAccessible::Name), QString());
+        QCOMPARE(announcers.front()->text(QAccessible::Name), QString());
     }
 
     void theVerdictIsAnnouncedBesideItsLabel()
@@ -147,8 +136,9 @@ private slots:
         QAccessibleInterface* area
             = QAccessible::queryAccessibleInterface(window.form->ClientWidget());
         QVERIFY(area);
-        QAccessibleInterface* announcer = ChildInRole(area, QAccessible::Notification);
-        QVERIFY(announcer);
+        const auto announcers = ChildrenInRole(area, QAccessible::Notification);
+        QCOMPARE(announcers.size(), std::size_t(1));
+        QAccessibleInterface* announcer = announcers.front();
         ExpectLeafOf(announcer, area, window.Window()->windowHandle());
         QCOMPARE(announcer->object(), nullptr);
         QCOMPARE(announcer->rect(), QRect());
