@@ -3,6 +3,7 @@
 // escape a handler are shown and the loop goes on; the program ends with exit
 // code 0 however it is closed.
 
+#include "broken_form.h"
 #include "form_reader.h"
 #include "window_fixture.h"
 
@@ -102,17 +103,6 @@ private:
     QString ids_;
 };
 
-// A form of the program's class read from a given text.
-std::string brokenDescription;
-
-class TBrokenFormTriangle : public TFormTriangle {
-public:
-    explicit TBrokenFormTriangle(TComponent* owner)
-        : TFormTriangle(owner, brokenDescription)
-    {
-    }
-};
-
 // A form of another class cannot take the program window's fields.
 class TOtherForm : public TForm {
 public:
@@ -155,8 +145,8 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, replacement);
         QFETCH(QString, named);
-        brokenDescription = DescriptionWith(line.toStdString(), replacement.toStdString());
-        QVERIFY(!brokenDescription.empty());
+        BrokenDescription() = DescriptionWith(line.toStdString(), replacement.toStdString());
+        QVERIFY(!BrokenDescription().empty());
         try {
             TBrokenFormTriangle form(Application);
             QFAIL("the description was accepted");
@@ -437,7 +427,7 @@ private slots:
     // Last: once the start-up has failed, the application object runs nothing.
     void aFailedStartUpShowsWhyAndEndsWithOne()
     {
-        brokenDescription = DescriptionWith("Top: 72", "Tip: 72");
+        BrokenDescription() = DescriptionWith("Top: 72", "Tip: 72");
         RecordedErrors().clear();
         auto* form = reinterpret_cast<TBrokenFormTriangle*>(1);
         Application->CreateForm(form);
