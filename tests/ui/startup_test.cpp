@@ -60,6 +60,26 @@ bool RunsItsOwnCode(qint64 pid, const QString& spawned)
     return !running.isEmpty() && running != QFileInfo(spawned).canonicalFilePath();
 }
 
+// Starts the program from `file` as a desktop does, its error output on this
+// test's own. Whether it started.
+bool StartProgram(QProcess& program, const QString& file = QStringLiteral(TRIANGLE_PROGRAM))
+{
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(file, {});
+    return program.waitForStarted();
+}
+
+// How the started program has ended, given up to 10 s more: "exit code N",
+// "crashed", or "still running".
+QString Ending(QProcess& program)
+{
+    if (program.state() != QProcess::NotRunning && !program.waitForFinished(10000))
+        return QStringLiteral("still running");
+    if (program.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("crashed");
+    return QStringLiteral("exit code %1").arg(program.exitCode());
+}
+
 // A session manager of the tests that misbehaves (hostile_session_manager),
 // and the environment that names it to the program.
 class THostileManager {
@@ -247,15 +267,11 @@ private slots:
     {
         QFETCH(int, signal);
         QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QStringLiteral(TRIANGLE_PROGRAM), {});
-        QVERIFY(program.waitForStarted());
+        QVERIFY(StartProgram(program));
         // Give it time to open its window; a signal before that ends it too.
         QTest::qWait(500);
         ::kill(static_cast<pid_t>(program.processId()), signal);
-        QVERIFY(program.waitForFinished(10000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(Ending(program), QStringLiteral("exit code 0"));
     }
 
     // From the first moment the started process runs code of its own, through
@@ -278,9 +294,7 @@ private slots:
         const QString spawned = QStringLiteral(TRIANGLE_PROGRAM);
         for (int round = 0; round < 8; ++round) {
             QProcess program;
-            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            program.start(spawned, {});
-            QVERIFY(program.waitForStarted());
+            QVERIFY(StartProgram(program, spawned));
             const qint64 pid = program.processId();
             QElapsedTimer waited;
             waited.start();
@@ -288,9 +302,7 @@ private slots:
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             ::kill(static_cast<pid_t>(pid), signal);
-            QVERIFY(program.waitForFinished(10000));
-            QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(program.exitCode(), 0);
+            QCOMPARE(Ending(program), QStringLiteral("exit code 0"));
         }
     }
 
@@ -303,9 +315,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(TRIANGLE_PROGRAM), launcher));
         QProcess program;
         program.start(launcher, {});
-        QVERIFY(program.waitForFinished(10000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(Ending(program), QStringLiteral("exit code 1"));
         const QByteArray said = program.readAllStandardError();
         QVERIFY2(said.startsWith("triangle: cannot start the program ") && said.endsWith('\n')
                 && said.count('\n') == 1,
@@ -327,9 +337,7 @@ private slots:
         QFETCH(int, signal);
         for (int round = 0; round < 5; ++round) {
             QProcess program;
-            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            program.start(QStringLiteral(TRIANGLE_PROGRAM), {});
-            QVERIFY(program.waitForStarted());
+            QVERIFY(StartProgram(program));
             QTest::qWait(400);
             const auto pid = static_cast<pid_t>(program.processId());
             bool finished = false;
@@ -337,22 +345,17 @@ private slots:
                 ::kill(pid, signal);
                 finished = program.waitForFinished(1);
             }
-            QVERIFY(finished || program.waitForFinished(10000));
-            QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(program.exitCode(), 0);
+            QCOMPARE(Ending(program), QStringLiteral("exit code 0"));
         }
     }
 
     void sigintKillsTheProgramAsAShellExpects()
     {
         QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QStringLiteral(TRIANGLE_PROGRAM), {});
-        QVERIFY(program.waitForStarted());
+        QVERIFY(StartProgram(program));
         QTest::qWait(500);
         ::kill(static_cast<pid_t>(program.processId()), SIGINT);
-        QVERIFY(program.waitForFinished(10000));
-        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(Ending(program), QStringLiteral("crashed"));
     }
 
     // A session manager that takes the connection and stalls after ICE's
@@ -379,9 +382,7 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(program.state(), QProcess::Running);
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        QVERIFY(program.waitForFinished(10000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(Ending(program), QStringLiteral("exit code 0"));
     }
 
     // A signal while the start waits for the manager ends the program there:
@@ -403,9 +404,7 @@ private slots:
         QVERIFY(program.waitForStarted());
         QVERIFY(manager.WaitForConnection());
         ::kill(static_cast<pid_t>(program.processId()), signal);
-        QVERIFY(program.waitForFinished(10000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(Ending(program), QStringLiteral("exit code 0"));
         QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), QString());
     }
 
