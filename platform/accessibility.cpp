@@ -9,7 +9,6 @@
 #include <QFontMetrics>
 #include <QPointer>
 #include <QWidget>
-#include <QWindow>
 #include <algorithm>
 #include <vector>
 

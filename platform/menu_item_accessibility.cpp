@@ -10,7 +10,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
-#include <QWindow>
 
 namespace {
 
