@@ -1,5 +1,6 @@
 #include "accessibility.h"
 
+#include "accessible_leaf.h"
 #include "control.h"
 #include "qt_graphics.h"
 
@@ -8,7 +9,6 @@
 #include <QFontMetrics>
 #include <QPointer>
 #include <QWidget>
-#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -29,7 +29,7 @@ std::vector<TAccessibleLabel*>& Labels()
 // never has the focus; a notification that shows is read wherever the focus
 // is. It has no size, so reviewing the window finds the label alone, and it
 // shows from one announcement to the next caption change.
-class TAccessibleAnnouncer : public QAccessibleInterface {
+class TAccessibleAnnouncer : public TAccessibleLeaf {
 public:
     explicit TAccessibleAnnouncer(QWidget* clientArea)
         : clientArea_(clientArea)
@@ -60,30 +60,11 @@ public:
         text_.clear();
     }
 
-    bool isValid() const override { return !clientArea_.isNull(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override
-    {
-        return clientArea_ ? clientArea_->window()->windowHandle() : nullptr;
-    }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation) const override
-    {
-        return {};
-    }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(clientArea_.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override
     {
         return t == QAccessible::Name ? text_ : QString();
     }
-    void setText(QAccessible::Text, const QString&) override { }
     QRect rect() const override { return {}; }
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QAccessible::State state() const override
@@ -95,13 +76,16 @@ public:
         return state;
     }
 
+protected:
+    QWidget* ParentWidget() const override { return clientArea_; }
+
 private:
     QPointer<QWidget> clientArea_;
     QString text_;
     bool shown_ = false;
 };
 
-class TAccessibleLabel : public QAccessibleInterface, public QAccessibleTextInterface {
+class TAccessibleLabel : public TAccessibleLeaf, public QAccessibleTextInterface {
 public:
     TAccessibleLabel(const TControl& label, const std::string& caption)
         : label_(label)
@@ -125,12 +109,7 @@ public:
     QWidget* DescribedWidget() const { return described_; }
     void SetDescribedWidget(QWidget* widget) { described_ = widget; }
 
-    bool isValid() const override { return !clientArea_.isNull(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override
-    {
-        return clientArea_ ? clientArea_->window()->windowHandle() : nullptr;
-    }
 
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
         QAccessible::Relation match) const override
@@ -143,20 +122,10 @@ public:
         return result;
     }
 
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(clientArea_.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-
     QString text(QAccessible::Text t) const override
     {
         return t == QAccessible::Name ? Caption() : QString();
     }
-    void setText(QAccessible::Text, const QString&) override { }
 
     QRect rect() const override
     {
@@ -242,6 +211,9 @@ public:
         *endOffset = characterCount();
         return {};
     }
+
+protected:
+    QWidget* ParentWidget() const override { return clientArea_; }
 
 private:
     QRect LocalRect() const { return QtRect(label_.ClientRect()); }

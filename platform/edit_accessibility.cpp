@@ -1,20 +1,14 @@
 #include "edit_accessibility.h"
 
 #include "accessibility.h"
+#include "accessible_factory.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QSet>
 #include <algorithm>
 
 namespace {
-
-QSet<const QObject*>& Described()
-{
-    static QSet<const QObject*> boxes;
-    return boxes;
-}
 
 class TAccessibleEditBox : public QAccessibleWidget,
                            public QAccessibleTextInterface,
@@ -168,28 +162,9 @@ public:
     }
 };
 
-QAccessibleInterface* EditBoxFactory(const QString&, QObject* object)
-{
-    auto* edit = qobject_cast<QLineEdit*>(object);
-    if (!edit || !Described().contains(edit))
-        return nullptr;
-    return new TAccessibleEditBox(edit);
-}
-
 } // namespace
 
 void DescribeEditBox(QLineEdit& edit)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(EditBoxFactory);
-        return true;
-    }();
-    (void)installed;
-    if (Described().contains(&edit))
-        return;
-    Described().insert(&edit);
-    QObject::connect(&edit, &QObject::destroyed, [](QObject* gone) { Described().remove(gone); });
-    QAccessibleInterface* current = QAccessible::queryAccessibleInterface(&edit);
-    if (current && !dynamic_cast<TAccessibleEditBox*>(current))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+    TAccessibleFactory<QLineEdit, TAccessibleEditBox>::Describe(edit);
 }

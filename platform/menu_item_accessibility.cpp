@@ -1,22 +1,17 @@
 #include "menu_item_accessibility.h"
 
+#include "accessible_factory.h"
+#include "accessible_leaf.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
-#include <QWindow>
 
 namespace {
-
-QSet<const QObject*>& Described()
-{
-    static QSet<const QObject*> actions;
-    return actions;
-}
 
 // A caption as it shows: "&" marks the access key, "&&" is an "&" of its own.
 QString Shown(const QString& caption)
@@ -70,33 +65,14 @@ QString AccessPath(const QAction* action)
     return {};
 }
 
-class TAccessibleMenuItem : public QAccessibleInterface, public QAccessibleActionInterface {
+class TAccessibleMenuItem : public TAccessibleLeaf, public QAccessibleActionInterface {
 public:
     explicit TAccessibleMenuItem(QAction* action)
         : action_(action)
     {
     }
 
-    bool isValid() const override { return action_ && OwnerOf(action_); }
     QObject* object() const override { return action_; }
-    QWindow* window() const override
-    {
-        QWidget* owner = action_ ? OwnerOf(action_) : nullptr;
-        return owner ? owner->window()->windowHandle() : nullptr;
-    }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation) const override
-    {
-        return {};
-    }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return action_ ? QAccessible::queryAccessibleInterface(OwnerOf(action_)) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -111,7 +87,6 @@ public:
             return {};
         }
     }
-    void setText(QAccessible::Text, const QString&) override { }
 
     QRect rect() const override
     {
@@ -165,33 +140,16 @@ public:
             + action_->shortcut().toString(QKeySequence::PortableText) };
     }
 
+protected:
+    QWidget* ParentWidget() const override { return action_ ? OwnerOf(action_) : nullptr; }
+
 private:
     QPointer<QAction> action_;
 };
-
-QAccessibleInterface* MenuItemFactory(const QString&, QObject* object)
-{
-    auto* action = qobject_cast<QAction*>(object);
-    if (!action || !Described().contains(action))
-        return nullptr;
-    return new TAccessibleMenuItem(action);
-}
 
 } // namespace
 
 void DescribeWithShortcut(QAction& action)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(MenuItemFactory);
-        return true;
-    }();
-    (void)installed;
-    if (Described().contains(&action))
-        return;
-    Described().insert(&action);
-    QObject::connect(&action, &QObject::destroyed, [](QObject* gone) { Described().remove(gone); });
-    // An item that was described before keeps no description without its shortcut.
-    QAccessibleInterface* current = QAccessible::queryAccessibleInterface(&action);
-    if (current && !dynamic_cast<TAccessibleMenuItem*>(current))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+    TAccessibleFactory<QAction, TAccessibleMenuItem>::Describe(action);
 }

@@ -9,6 +9,7 @@
 // "Application Error" says why, no window appears and Run returns 1 at once.
 
 #include "application.h"
+#include "broken_form.h"
 #include "triangle.h"
 #include "window_support.h"
 
@@ -23,17 +24,6 @@
 int qCleanupResources_triangle_resources();
 
 namespace {
-
-std::string brokenDescription;
-
-// The program's window, read from the broken description.
-class TBrokenFormTriangle : public TFormTriangle {
-public:
-    explicit TBrokenFormTriangle(TComponent* owner)
-        : TFormTriangle(owner, brokenDescription)
-    {
-    }
-};
 
 int failures = 0;
 
@@ -61,7 +51,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: cannot read '%s'\n", argv[0], argv[2]);
             return 2;
         }
-        brokenDescription.assign(std::istreambuf_iterator<char>(file), {});
+        BrokenDescription().assign(std::istreambuf_iterator<char>(file), {});
     }
     if (which == "missing")
         qCleanupResources_triangle_resources();

@@ -3,6 +3,7 @@
 // the authentication and then say nothing more; a bus daemon of the system's,
 // when there is one, for a bus that answers.
 
+#include "bound_sockets.h"
 #include "desktop/session_bus.h"
 
 #include <atomic>
@@ -13,7 +14,6 @@
 #include <signal.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -31,14 +31,8 @@ public:
     explicit TFakeBus(TManner manner)
         : manner_(manner)
     {
-        path_ = "/tmp/triangle-bus-test-" + std::to_string(getpid()) + "-"
-            + std::to_string(counter_++);
-        unlink(path_.c_str());
-        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-        EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        path_ = FreshSocketPath("triangle-bus-test");
+        fd_ = BindUnixSocket(path_);
         EXPECT_EQ(listen(fd_, 4), 0);
         thread_ = std::thread([this] { Serve(); });
     }
@@ -109,7 +103,6 @@ private:
         }
     }
 
-    static inline int counter_ = 0;
     TManner manner_;
     int fd_ = -1;
     int client_ = -1;

@@ -4,6 +4,7 @@
 // ends, the client's process is gone unless it is registered, and this
 // process lives on.
 
+#include "bound_sockets.h"
 #include "desktop/session_client.h"
 
 #include <algorithm>
@@ -156,16 +157,9 @@ std::string StaleTcpIds(int count)
 {
     std::string ids;
     for (int i = 0; i < count; ++i) {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        socklen_t length = sizeof address;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        close(fd);
-        ids += (ids.empty() ? "" : ",") + std::string("tcp/127.0.0.1:")
-            + std::to_string(ntohs(address.sin_port));
+        unsigned short port = 0;
+        close(BindLoopbackTcp(port));
+        ids += (ids.empty() ? "" : ",") + std::string("tcp/127.0.0.1:") + std::to_string(port);
     }
     return ids;
 }

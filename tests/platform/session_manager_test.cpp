@@ -1,17 +1,14 @@
 // Asking a session manager whether it answers: listeners of each kind stand in
 // for managers that answer, hang up, stay silent or are not there.
 
+#include "bound_sockets.h"
 #include "desktop/session_manager.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -30,23 +27,12 @@ public:
         : manner_(manner)
     {
         if (tcp) {
-            fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-            socklen_t length = sizeof address;
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-            id_ = "tcp/127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+            unsigned short port = 0;
+            fd_ = BindLoopbackTcp(port);
+            id_ = "tcp/127.0.0.1:" + std::to_string(port);
         } else {
-            path_ = "/tmp/triangle-ice-test-" + std::to_string(getpid()) + "-"
-                + std::to_string(counter_++);
-            unlink(path_.c_str());
-            fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_un address {};
-            address.sun_family = AF_UNIX;
-            std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-            EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            path_ = FreshSocketPath("triangle-ice-test");
+            fd_ = BindUnixSocket(path_);
             id_ = "local/thishost:" + path_;
         }
         EXPECT_EQ(listen(fd_, 4), 0);
@@ -82,7 +68,6 @@ private:
         }
     }
 
-    static inline int counter_ = 0;
     TManner manner_;
     int fd_ = -1;
     int client_ = -1;

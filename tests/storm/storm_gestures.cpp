@@ -454,8 +454,7 @@ TEffect TGestures::Scroll()
 
 TEffect TGestures::HideAndShow()
 {
-    TFormTriangle& form = *session_.Form;
-    QMainWindow* window = form.Window();
+    QMainWindow* window = session_.Form->Window();
     const bool resizeHidden = random_.Chance(30);
     session_.Note(
         resizeHidden ? "hide the window, resize it hidden, show it" : "hide and show the window");
@@ -465,15 +464,12 @@ TEffect TGestures::HideAndShow()
         window->resize(random_.Between(100, 700), random_.Between(80, 500));
     window->show();
     Reshown = true;
-    Settle();
-    session_.Reactivate();
-    return TEffect::None;
+    return BackToTheWindow();
 }
 
 TEffect TGestures::MinimiseOrMaximise()
 {
-    TFormTriangle& form = *session_.Form;
-    QMainWindow* window = form.Window();
+    QMainWindow* window = session_.Form->Window();
     if (random_.Chance(50)) {
         session_.Note("minimise and restore the window");
         window->showMinimized();
@@ -486,9 +482,7 @@ TEffect TGestures::MinimiseOrMaximise()
         Settle();
         window->showNormal();
     }
-    Settle();
-    session_.Reactivate();
-    return TEffect::None;
+    return BackToTheWindow();
 }
 
 TEffect TGestures::Cover()
@@ -508,9 +502,7 @@ TEffect TGestures::Cover()
         Activate(&cover);
         Settle();
         cover.hide();
-        Settle();
-        session_.Reactivate();
-        return TEffect::None;
+        return BackToTheWindow();
     }
     // What the desktop does when it uncovers part of the window.
     const QWidget* viewport = form.ClientWidget();
@@ -520,6 +512,15 @@ TEffect TGestures::Cover()
     session_.Note("uncover the area " + std::to_string(w) + " x " + std::to_string(h) + " at ("
         + std::to_string(x) + ", " + std::to_string(y) + ")");
     form.InvalidateArea(TRect { x, y, w, h });
+    return TEffect::None;
+}
+
+// After a change of the window's state, or another window over it, what the
+// change asked for runs and the desktop gives the window the activation back.
+TEffect TGestures::BackToTheWindow()
+{
+    Settle();
+    session_.Reactivate();
     return TEffect::None;
 }
 

@@ -57,6 +57,7 @@ private:
     QString RandomSideText();
     QString RandomPasteText();
     void MenuClosed();
+    TEffect BackToTheWindow();
     void PlantSentinel();
 
     TSession& session_;

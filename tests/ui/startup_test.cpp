@@ -3,6 +3,7 @@
 // escape a handler are shown and the loop goes on; the program ends with exit
 // code 0 however it is closed.
 
+#include "broken_form.h"
 #include "form_reader.h"
 #include "window_fixture.h"
 
@@ -59,6 +60,26 @@ bool RunsItsOwnCode(qint64 pid, const QString& spawned)
     return !running.isEmpty() && running != QFileInfo(spawned).canonicalFilePath();
 }
 
+// Starts the program from `file` as a desktop does, its error output on this
+// test's own. Whether it started.
+bool StartProgram(QProcess& program, const QString& file = QStringLiteral(TRIANGLE_PROGRAM))
+{
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(file, {});
+    return program.waitForStarted();
+}
+
+// How the started program has ended, given up to 10 s more: "exit code N",
+// "crashed", or "still running".
+QString Ending(QProcess& program)
+{
+    if (program.state() != QProcess::NotRunning && !program.waitForFinished(10000))
+        return QStringLiteral("still running");
+    if (program.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("crashed");
+    return QStringLiteral("exit code %1").arg(program.exitCode());
+}
+
 // A session manager of the tests that misbehaves (hostile_session_manager),
 // and the environment that names it to the program.
 class THostileManager {
@@ -100,17 +121,6 @@ public:
 private:
     QProcess process_;
     QString ids_;
-};
-
-// A form of the program's class read from a given text.
-std::string brokenDescription;
-
-class TBrokenFormTriangle : public TFormTriangle {
-public:
-    explicit TBrokenFormTriangle(TComponent* owner)
-        : TFormTriangle(owner, brokenDescription)
-    {
-    }
 };
 
 // A form of another class cannot take the program window's fields.
@@ -155,8 +165,8 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, replacement);
         QFETCH(QString, named);
-        brokenDescription = DescriptionWith(line.toStdString(), replacement.toStdString());
-        QVERIFY(!brokenDescription.empty());
+        BrokenDescription() = DescriptionWith(line.toStdString(), replacement.toStdString());
+        QVERIFY(!BrokenDescription().empty());
         try {
             TBrokenFormTriangle form(Application);
             QFAIL("the description was accepted");
@@ -257,15 +267,11 @@ private slots:
     {
         QFETCH(int, signal);
         QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QStringLiteral(TRIANGLE_PROGRAM), {});
-        QVERIFY(program.waitForStarted());
+        QVERIFY(StartProgram(program));
         // Give it time to open its window; a signal before that ends it too.
         QTest::qWait(500);
         ::kill(static_cast<pid_t>(program.processId()), signal);
-        QVERIFY(program.waitForFinished(10000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(Ending(program), QStringLiteral("exit code 0"));
     }
 
     // From the first moment the started process runs code of its own, through
@@ -288,9 +294,7 @@ private slots:
         const QString spawned = QStringLiteral(TRIANGLE_PROGRAM);
         for (int round = 0; round < 8; ++round) {
             QProcess program;
-            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            program.start(spawned, {});
-            QVERIFY(program.waitForStarted());
+            QVERIFY(StartProgram(program, spawned));
             const qint64 pid = program.processId();
             QElapsedTimer waited;
             waited.start();
@@ -298,9 +302,7 @@ private slots:
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             ::kill(static_cast<pid_t>(pid), signal);
-            QVERIFY(program.waitForFinished(10000));
-            QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(program.exitCode(), 0);
+            QCOMPARE(Ending(program), QStringLiteral("exit code 0"));
         }
     }
 
@@ -313,9 +315,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(TRIANGLE_PROGRAM), launcher));
         QProcess program;
         program.start(launcher, {});
-        QVERIFY(program.waitForFinished(10000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(Ending(program), QStringLiteral("exit code 1"));
         const QByteArray said = program.readAllStandardError();
         QVERIFY2(said.startsWith("triangle: cannot start the program ") && said.endsWith('\n')
                 && said.count('\n') == 1,
@@ -337,9 +337,7 @@ private slots:
         QFETCH(int, signal);
         for (int round = 0; round < 5; ++round) {
             QProcess program;
-            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            program.start(QStringLiteral(TRIANGLE_PROGRAM), {});
-            QVERIFY(program.waitForStarted());
+            QVERIFY(StartProgram(program));
             QTest::qWait(400);
             const auto pid = static_cast<pid_t>(program.processId());
             bool finished = false;
@@ -347,22 +345,17 @@ private slots:
                 ::kill(pid, signal);
                 finished = program.waitForFinished(1);
             }
-            QVERIFY(finished || program.waitForFinished(10000));
-            QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(program.exitCode(), 0);
+            QCOMPARE(Ending(program), QStringLiteral("exit code 0"));
         }
     }
 
     void sigintKillsTheProgramAsAShellExpects()
     {
         QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QStringLiteral(TRIANGLE_PROGRAM), {});
-        QVERIFY(program.waitForStarted());
+        QVERIFY(StartProgram(program));
         QTest::qWait(500);
         ::kill(static_cast<pid_t>(program.processId()), SIGINT);
-        QVERIFY(program.waitForFinished(10000));
-        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(Ending(program), QStringLiteral("crashed"));
     }
 
     // A session manager that takes the connection and stalls after ICE's
@@ -389,9 +382,7 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(program.state(), QProcess::Running);
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        QVERIFY(program.waitForFinished(10000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(Ending(program), QStringLiteral("exit code 0"));
     }
 
     // A signal while the start waits for the manager ends the program there:
@@ -413,9 +404,7 @@ private slots:
         QVERIFY(program.waitForStarted());
         QVERIFY(manager.WaitForConnection());
         ::kill(static_cast<pid_t>(program.processId()), signal);
-        QVERIFY(program.waitForFinished(10000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(Ending(program), QStringLiteral("exit code 0"));
         QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), QString());
     }
 
@@ -437,7 +426,7 @@ private slots:
     // Last: once the start-up has failed, the application object runs nothing.
     void aFailedStartUpShowsWhyAndEndsWithOne()
     {
-        brokenDescription = DescriptionWith("Top: 72", "Tip: 72");
+        BrokenDescription() = DescriptionWith("Top: 72", "Tip: 72");
         RecordedErrors().clear();
         auto* form = reinterpret_cast<TBrokenFormTriangle*>(1);
         Application->CreateForm(form);
