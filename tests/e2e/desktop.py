@@ -6,6 +6,7 @@ session D-Bus and on it the accessibility bus, its own or shared. Everything
 here is stopped again by the process id it was started with.
 """
 
+import contextlib
 import json
 import os
 import pwd
@@ -20,7 +21,8 @@ from pathlib import Path
 from wayland_input import BUTTON_LEFT, VirtualInput
 
 ROOT = Path(__file__).resolve().parents[2]
-DEFAULT_PROGRAM = ROOT / "build" / "release" / "ui" / "triangle"
+BUILD = ROOT / "build" / "release"
+DEFAULT_PROGRAM = BUILD / "ui" / "triangle"
 SCREEN = (1280, 1024)
 BACKGROUND = (255, 0, 255)  # the Wayland desktop's, which no window shows
 
@@ -28,6 +30,19 @@ BACKGROUND = (255, 0, 255)  # the Wayland desktop's, which no window shows
 def program_path():
     path = Path(os.environ.get("TRIANGLE_PROGRAM") or DEFAULT_PROGRAM)
     return path if path.is_absolute() else ROOT / path
+
+
+@contextlib.contextmanager
+def bare_program(env):
+    """The program started with env and nothing waited for: its output nowhere,
+    its stderr a pipe to read. It is stopped at the end."""
+    process = subprocess.Popen([str(program_path())], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
+    try:
+        yield process
+    finally:
+        stop_process(process)
+        process.stderr.close()
 
 
 class Timeout(AssertionError):
@@ -138,18 +153,17 @@ class Buses(Session):
                   "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true"])
 
 
-class Desktop(Session):
-    """The X11 desktop."""
+class DesktopSession(Session):
+    """A desktop: its display server, which the kind of desktop starts, and
+    then the buses, its own or the ones it is given. All of it stops again
+    when any of it fails to start."""
 
-    kind = "x11"
-
-    def __init__(self, openbox_applications="", buses=None):
+    def __init__(self, buses=None):
         super().__init__()
         self.own_buses = buses is None
         self.buses = None
         try:
-            self._start_x()
-            self._start_openbox(openbox_applications)
+            self._start_display()
             self.buses = buses or Buses()
             self.env["DBUS_SESSION_BUS_ADDRESS"] = self.buses.env["DBUS_SESSION_BUS_ADDRESS"]
             self.accessibility_bus = self.buses.accessibility_bus
@@ -157,10 +171,27 @@ class Desktop(Session):
             self.stop()
             raise
 
+    def _start_display(self):
+        raise NotImplementedError
+
     def stop(self):
         super().stop()
         if self.own_buses and self.buses:
             self.buses.stop()
+
+
+class Desktop(DesktopSession):
+    """The X11 desktop."""
+
+    kind = "x11"
+
+    def __init__(self, openbox_applications="", buses=None):
+        self.openbox_applications = openbox_applications
+        super().__init__(buses)
+
+    def _start_display(self):
+        self._start_x()
+        self._start_openbox(self.openbox_applications)
 
     def _start_x(self):
         read_end, write_end = os.pipe()
@@ -318,7 +349,7 @@ class Desktop(Session):
         return owner
 
 
-class WaylandDesktop(Session):
+class WaylandDesktop(DesktopSession):
     """The Wayland desktop: sway without a screen, its windows floating where
     it puts them, over a magenta background that no window shows. sway refuses
     to run as root: then it runs as nobody, with a runtime folder of its own,
@@ -327,20 +358,10 @@ class WaylandDesktop(Session):
     kind = "wayland"
 
     def __init__(self, buses=None):
-        super().__init__()
-        self.own_buses = buses is None
-        self.buses = None
         self.input = None
-        try:
-            self._start_sway()
-            self.buses = buses or Buses()
-            self.env["DBUS_SESSION_BUS_ADDRESS"] = self.buses.env["DBUS_SESSION_BUS_ADDRESS"]
-            self.accessibility_bus = self.buses.accessibility_bus
-        except BaseException:
-            self.stop()
-            raise
+        super().__init__(buses)
 
-    def _start_sway(self):
+    def _start_display(self):
         home = self.dir / "sway"
         runtime = home / "runtime"
         runtime.mkdir(parents=True)
@@ -380,8 +401,6 @@ class WaylandDesktop(Session):
             self.input.close()
             self.input = None
         super().stop()
-        if self.own_buses and self.buses:
-            self.buses.stop()
 
     def end_compositor(self, signo):
         self.sway.send_signal(signo)
@@ -551,6 +570,7 @@ class Program:
         env.update(extra_env or {})
         env = {k: v for k, v in env.items() if v is not None}  # None: left out
         self.stderr_path = desktop.dir / f"triangle-{time.monotonic_ns()}.stderr"
+        started = time.monotonic()
         with open(self.stderr_path, "wb") as stderr:
             self.process = subprocess.Popen([str(self.path)], env=env, cwd=desktop.dir,
                                             stdout=subprocess.DEVNULL, stderr=stderr)
@@ -560,6 +580,8 @@ class Program:
         except BaseException:
             self.stop()
             raise
+        # Seconds from the start to the window on the screen.
+        self.opened = time.monotonic() - started
 
     def _find_window(self):
         if self.process.poll() is not None:

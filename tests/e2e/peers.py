@@ -11,7 +11,11 @@ import threading
 import time
 from pathlib import Path
 
-from desktop import stop_process, wait_for
+from desktop import BUILD, stop_process, wait_for
+
+# The peers built with the program, in tests/peers.
+PEERS = BUILD / "tests" / "peers"
+SILENT_OWNER = PEERS / "silent_clipboard_owner"
 
 
 class SilentSocket:
@@ -187,5 +191,5 @@ def visible_window(env, pid):
     return bool(r.stdout.split())
 
 
-__all__ = ["SilentSocket", "SilentDisplay", "Server", "PrivateBus", "visible_window",
-           "wait_for"]
+__all__ = ["PEERS", "SILENT_OWNER", "SilentSocket", "SilentDisplay", "Server", "PrivateBus",
+           "visible_window", "wait_for"]
