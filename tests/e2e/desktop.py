@@ -11,6 +11,7 @@ import json
 import os
 import pwd
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -72,6 +73,36 @@ def stop_process(process, timeout=5.0):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait(timeout)
+
+
+def start_xvfb(spawn, screen, log, timeout=10.0):
+    """Xvfb with one screen ("WIDTHxHEIGHTxDEPTH") on a display number it picks,
+    started by spawn(argv, pass_fds=...): the process and its display (":N").
+    log: where Xvfb says why, when it ends before it takes a display."""
+    read_end, write_end = os.pipe()
+    process = None
+    try:
+        process = spawn(["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
+                         "-screen", "0", screen], pass_fds=(write_end,))
+        os.close(write_end)
+        write_end = -1
+        number = b""
+        deadline = time.monotonic() + timeout
+        while not number.endswith(b"\n"):
+            if not select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                raise RuntimeError(f"Xvfb took no display within {timeout:g} s: see {log}")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise RuntimeError(f"Xvfb ended before it took a display: see {log}")
+            number += chunk
+    except BaseException:
+        stop_process(process)
+        raise
+    finally:
+        os.close(read_end)
+        if write_end >= 0:
+            os.close(write_end)
+    return process, ":" + number.decode().strip()
 
 
 class Session:
@@ -194,25 +225,8 @@ class Desktop(DesktopSession):
         self._start_openbox(self.openbox_applications)
 
     def _start_x(self):
-        read_end, write_end = os.pipe()
-        try:
-            self.xvfb = self._spawn(
-                ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
-                 "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24"],
-                pass_fds=(write_end,))
-            os.close(write_end)
-            write_end = -1
-            number = b""
-            while not number.endswith(b"\n"):
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    raise RuntimeError(f"Xvfb ended before it took a display: see {self.dir}")
-                number += chunk
-        finally:
-            os.close(read_end)
-            if write_end >= 0:
-                os.close(write_end)
-        self.display = ":" + number.decode().strip()
+        self.xvfb, self.display = start_xvfb(self._spawn, f"{SCREEN[0]}x{SCREEN[1]}x24",
+                                             self.dir / "Xvfb.log")
         self.env["DISPLAY"] = self.display
 
     def _start_openbox(self, applications):
