@@ -177,10 +177,8 @@ class Window:
         cx, cy, cw, _ = self.client()
         cells = [(i, node.character_extents(i)) for i, ch in enumerate(text) if not ch.isspace()]
         lx, ly, lw, lh = node.extents
-        last = []
 
-        def shown():
-            image = self.shot()
+        def problems(image):
             # At an output scale of 2 (Wayland) the screenshot holds 2 x 2 pixels for each
             # pixel of the window's layout.
             k = max(1, image.width // cw)
@@ -188,25 +186,19 @@ class Window:
             def pixels(x, y):
                 return [image[x * k + i, y * k + j] for j in range(k) for i in range(k)]
 
-            last.clear()
             for y in range(ly - cy, ly - cy + lh):
                 for x in range(lx - cx, lx - cx + lw):
                     if (255, 255, 255) in pixels(x, y):
-                        last.append(f"pixel ({x}, {y}) of the label is white")
-                        return False
+                        return [f"pixel ({x}, {y}) of the label is white"]
             for i, (x, y, width, height) in cells:
                 # A glyph may reach a pixel past its cell on either side.
                 columns = range(x - cx - 1, x - cx + width + 1)
                 if not any(max(p) < 100 for j in range(y - cy, y - cy + height)
                            for i2 in columns for p in pixels(i2, j)):
-                    last.append(f"no ink for character {i} ({text[i]!r}) of {text!r}")
-                    return False
-            return True
+                    return [f"no ink for character {i} ({text[i]!r}) of {text!r}"]
+            return []
 
-        try:
-            wait_for(shown, timeout, interval=0.05, what="the verdict on the screen")
-        except AssertionError:
-            raise AssertionError(f"the verdict {text!r} is not shown whole: {last}") from None
+        self.wait_picture(problems, f"the verdict {text!r} is not shown whole", timeout)
 
     def set_clipboard(self, text):
         self.clipboard_owners.append(self.desktop.set_clipboard(text))
@@ -223,18 +215,23 @@ class Window:
         """The window's face colour: the client area's top left corner, where nothing is."""
         return image[2, 2]
 
-    def wait_triangle(self, corners, timeout=10):
+    def wait_picture(self, problems, failure, timeout=10):
+        """Waits until problems(a screenshot of the client area) finds nothing wrong;
+        else fails with `failure` and what it found the last time."""
         last = []
 
-        def shown():
-            image = self.shot()
-            last[:] = triangle_problems(image, corners, self.face(image))
+        def right():
+            last[:] = problems(self.shot())
             return not last
 
         try:
-            wait_for(shown, timeout, interval=0.05, what="the triangle")
+            wait_for(right, timeout, interval=0.05, what=failure)
         except AssertionError:
-            raise AssertionError(f"the triangle {corners} is not shown: {last}") from None
+            raise AssertionError(f"{failure}: {last}") from None
+
+    def wait_triangle(self, corners, timeout=10):
+        self.wait_picture(lambda image: triangle_problems(image, corners, self.face(image)),
+                          f"the triangle {corners} is not shown", timeout)
 
     def triangle_shown(self, corners):
         image = self.shot()
@@ -254,17 +251,8 @@ class Window:
         wait_for(painted, interval=0.05, what=f"the label {node.name!r} on the screen")
 
     def wait_plain(self, box, timeout=10):
-        last = []
-
-        def plain():
-            image = self.shot()
-            last[:] = plain_problems(image, box, self.face(image))
-            return not last
-
-        try:
-            wait_for(plain, timeout, interval=0.05, what="a plain area")
-        except AssertionError:
-            raise AssertionError(f"the area {box} is not plain: {last}") from None
+        self.wait_picture(lambda image: plain_problems(image, box, self.face(image)),
+                          f"the area {box} is not plain", timeout)
 
 
 @pytest.fixture

@@ -6,10 +6,12 @@ session D-Bus and on it the accessibility bus, its own or shared. Everything
 here is stopped again by the process id it was started with.
 """
 
+import contextlib
 import json
 import os
 import pwd
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -20,7 +22,8 @@ from pathlib import Path
 from wayland_input import BUTTON_LEFT, VirtualInput
 
 ROOT = Path(__file__).resolve().parents[2]
-DEFAULT_PROGRAM = ROOT / "build" / "release" / "ui" / "triangle"
+BUILD = ROOT / "build" / "release"
+DEFAULT_PROGRAM = BUILD / "ui" / "triangle"
 SCREEN = (1280, 1024)
 BACKGROUND = (255, 0, 255)  # the Wayland desktop's, which no window shows
 
@@ -28,6 +31,19 @@ BACKGROUND = (255, 0, 255)  # the Wayland desktop's, which no window shows
 def program_path():
     path = Path(os.environ.get("TRIANGLE_PROGRAM") or DEFAULT_PROGRAM)
     return path if path.is_absolute() else ROOT / path
+
+
+@contextlib.contextmanager
+def bare_program(env):
+    """The program started with env and nothing waited for: its output nowhere,
+    its stderr a pipe to read. It is stopped at the end."""
+    process = subprocess.Popen([str(program_path())], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
+    try:
+        yield process
+    finally:
+        stop_process(process)
+        process.stderr.close()
 
 
 class Timeout(AssertionError):
@@ -57,6 +73,36 @@ def stop_process(process, timeout=5.0):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait(timeout)
+
+
+def start_xvfb(spawn, screen, log, timeout=10.0):
+    """Xvfb with one screen ("WIDTHxHEIGHTxDEPTH") on a display number it picks,
+    started by spawn(argv, pass_fds=...): the process and its display (":N").
+    log: where Xvfb says why, when it ends before it takes a display."""
+    read_end, write_end = os.pipe()
+    process = None
+    try:
+        process = spawn(["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
+                         "-screen", "0", screen], pass_fds=(write_end,))
+        os.close(write_end)
+        write_end = -1
+        number = b""
+        deadline = time.monotonic() + timeout
+        while not number.endswith(b"\n"):
+            if not select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                raise RuntimeError(f"Xvfb took no display within {timeout:g} s: see {log}")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise RuntimeError(f"Xvfb ended before it took a display: see {log}")
+            number += chunk
+    except BaseException:
+        stop_process(process)
+        raise
+    finally:
+        os.close(read_end)
+        if write_end >= 0:
+            os.close(write_end)
+    return process, ":" + number.decode().strip()
 
 
 class Session:
@@ -138,18 +184,17 @@ class Buses(Session):
                   "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true"])
 
 
-class Desktop(Session):
-    """The X11 desktop."""
+class DesktopSession(Session):
+    """A desktop: its display server, which the kind of desktop starts, and
+    then the buses, its own or the ones it is given. All of it stops again
+    when any of it fails to start."""
 
-    kind = "x11"
-
-    def __init__(self, openbox_applications="", buses=None):
+    def __init__(self, buses=None):
         super().__init__()
         self.own_buses = buses is None
         self.buses = None
         try:
-            self._start_x()
-            self._start_openbox(openbox_applications)
+            self._start_display()
             self.buses = buses or Buses()
             self.env["DBUS_SESSION_BUS_ADDRESS"] = self.buses.env["DBUS_SESSION_BUS_ADDRESS"]
             self.accessibility_bus = self.buses.accessibility_bus
@@ -157,31 +202,31 @@ class Desktop(Session):
             self.stop()
             raise
 
+    def _start_display(self):
+        raise NotImplementedError
+
     def stop(self):
         super().stop()
         if self.own_buses and self.buses:
             self.buses.stop()
 
+
+class Desktop(DesktopSession):
+    """The X11 desktop."""
+
+    kind = "x11"
+
+    def __init__(self, openbox_applications="", buses=None):
+        self.openbox_applications = openbox_applications
+        super().__init__(buses)
+
+    def _start_display(self):
+        self._start_x()
+        self._start_openbox(self.openbox_applications)
+
     def _start_x(self):
-        read_end, write_end = os.pipe()
-        try:
-            self.xvfb = self._spawn(
-                ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
-                 "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24"],
-                pass_fds=(write_end,))
-            os.close(write_end)
-            write_end = -1
-            number = b""
-            while not number.endswith(b"\n"):
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    raise RuntimeError(f"Xvfb ended before it took a display: see {self.dir}")
-                number += chunk
-        finally:
-            os.close(read_end)
-            if write_end >= 0:
-                os.close(write_end)
-        self.display = ":" + number.decode().strip()
+        self.xvfb, self.display = start_xvfb(self._spawn, f"{SCREEN[0]}x{SCREEN[1]}x24",
+                                             self.dir / "Xvfb.log")
         self.env["DISPLAY"] = self.display
 
     def _start_openbox(self, applications):
@@ -318,7 +363,7 @@ class Desktop(Session):
         return owner
 
 
-class WaylandDesktop(Session):
+class WaylandDesktop(DesktopSession):
     """The Wayland desktop: sway without a screen, its windows floating where
     it puts them, over a magenta background that no window shows. sway refuses
     to run as root: then it runs as nobody, with a runtime folder of its own,
@@ -327,20 +372,10 @@ class WaylandDesktop(Session):
     kind = "wayland"
 
     def __init__(self, buses=None):
-        super().__init__()
-        self.own_buses = buses is None
-        self.buses = None
         self.input = None
-        try:
-            self._start_sway()
-            self.buses = buses or Buses()
-            self.env["DBUS_SESSION_BUS_ADDRESS"] = self.buses.env["DBUS_SESSION_BUS_ADDRESS"]
-            self.accessibility_bus = self.buses.accessibility_bus
-        except BaseException:
-            self.stop()
-            raise
+        super().__init__(buses)
 
-    def _start_sway(self):
+    def _start_display(self):
         home = self.dir / "sway"
         runtime = home / "runtime"
         runtime.mkdir(parents=True)
@@ -380,8 +415,6 @@ class WaylandDesktop(Session):
             self.input.close()
             self.input = None
         super().stop()
-        if self.own_buses and self.buses:
-            self.buses.stop()
 
     def end_compositor(self, signo):
         self.sway.send_signal(signo)
@@ -551,6 +584,7 @@ class Program:
         env.update(extra_env or {})
         env = {k: v for k, v in env.items() if v is not None}  # None: left out
         self.stderr_path = desktop.dir / f"triangle-{time.monotonic_ns()}.stderr"
+        started = time.monotonic()
         with open(self.stderr_path, "wb") as stderr:
             self.process = subprocess.Popen([str(self.path)], env=env, cwd=desktop.dir,
                                             stdout=subprocess.DEVNULL, stderr=stderr)
@@ -560,6 +594,8 @@ class Program:
         except BaseException:
             self.stop()
             raise
+        # Seconds from the start to the window on the screen.
+        self.opened = time.monotonic() - started
 
     def _find_window(self):
         if self.process.poll() is not None:

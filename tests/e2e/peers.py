@@ -3,15 +3,17 @@ word, a bus daemon of its own with a stand-in for the accessibility launcher,
 an X server of its own at a chosen depth. Each is stopped again by whoever
 started it; each wait on one has a timeout of its own."""
 
-import os
 import socket
 import subprocess
 import sys
 import threading
-import time
 from pathlib import Path
 
-from desktop import stop_process, wait_for
+from desktop import BUILD, start_xvfb, stop_process, wait_for
+
+# The peers built with the program, in tests/peers.
+PEERS = BUILD / "tests" / "peers"
+SILENT_OWNER = PEERS / "silent_clipboard_owner"
 
 
 class SilentSocket:
@@ -63,36 +65,14 @@ class Server:
     """An X server of its own (Xvfb) with one screen of the given depth, no window manager."""
 
     def __init__(self, workdir, depth):
-        read_end, write_end = os.pipe()
-        log = open(Path(workdir) / f"Xvfb-depth{depth}.log", "ab")
-        try:
-            self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp",
-                 "-screen", "0", f"640x480x{depth}"],
-                pass_fds=(write_end,), stdout=log, stderr=log)
-            os.close(write_end)
-            write_end = -1
-            number = b""
-            deadline = time.monotonic() + 10
-            while not number.endswith(b"\n"):
-                if time.monotonic() > deadline:
-                    raise RuntimeError("Xvfb took no display within 10 s")
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    raise RuntimeError("Xvfb ended before it took a display")
-                number += chunk
-        except BaseException:
-            self.stop()
-            raise
-        finally:
-            log.close()
-            os.close(read_end)
-            if write_end >= 0:
-                os.close(write_end)
-        self.display = ":" + number.decode().strip()
+        path = Path(workdir) / f"Xvfb-depth{depth}.log"
+        with open(path, "ab") as log:
+            self.process, self.display = start_xvfb(
+                lambda argv, **kwargs: subprocess.Popen(argv, stdout=log, stderr=log, **kwargs),
+                f"640x480x{depth}", path)
 
     def stop(self):
-        stop_process(getattr(self, "process", None))
+        stop_process(self.process)
 
 
 # The stand-in for the accessibility launcher: it owns org.a11y.Bus on the bus
@@ -187,5 +167,5 @@ def visible_window(env, pid):
     return bool(r.stdout.split())
 
 
-__all__ = ["SilentSocket", "SilentDisplay", "Server", "PrivateBus", "visible_window",
-           "wait_for"]
+__all__ = ["PEERS", "SILENT_OWNER", "SilentSocket", "SilentDisplay", "Server", "PrivateBus",
+           "visible_window", "wait_for"]

@@ -1,12 +1,14 @@
 """Compute by mouse: the verdict, the drawing, and copying the verdict."""
 
+import contextlib
 import subprocess
 import time
 
 import pytest
 
 from conftest import DESKTOPS, Window
-from desktop import BACKGROUND, ROOT, stop_process, wait_for
+from desktop import BACKGROUND, stop_process, wait_for
+from peers import SILENT_OWNER
 from picture import corners
 
 TRIANGLES = [
@@ -75,7 +77,31 @@ def test_copy_result_by_shortcut_and_menu_and_not_by_other_keys(triangle, deskto
     triangle.wait_clipboard("Scalene")
 
 
-SILENT_OWNER = ROOT / "build" / "release" / "tests" / "peers" / "silent_clipboard_owner"
+@contextlib.contextmanager
+def owner_that_never_answers(desktop, selection="CLIPBOARD"):
+    """tests/peers/silent_clipboard_owner holding the selection, from when it
+    says it does to the end."""
+    owner = subprocess.Popen([str(SILENT_OWNER), selection], env=desktop.env,
+                             stdout=subprocess.PIPE)
+    try:
+        assert owner.stdout.readline() == b"owner\n"
+        yield
+    finally:
+        stop_process(owner)
+        owner.stdout.close()
+
+
+def wait_answered(triangle, box_b, started, after, what):
+    """Waits until box B holds box_b: the wait is Qt's, and the window answers
+    again after it. Asked while it waits, the accessibility bus may give up on it."""
+    def box_b_holds():
+        try:
+            return triangle.box_text("B") == box_b
+        except Exception:  # the bus's own timeout, raised as a GLib error
+            return False
+
+    wait_for(box_b_holds, timeout=40, interval=0.1, what=what)
+    print(f"the window answered {time.monotonic() - started:.1f} s after the {after}")
 
 
 @pytest.mark.x11_only("the owner that never answers is an X11 selection owner")
@@ -83,30 +109,16 @@ def test_a_paste_from_an_owner_that_never_answers_pastes_nothing_and_the_window_
         triangle, desktop):
     """Qt waits for such an owner, 5 s for each format it asks; see the README."""
     triangle.compute("3", "4", "5", "Scalene")
-    owner = subprocess.Popen([str(SILENT_OWNER)], env=desktop.env, stdout=subprocess.PIPE)
-    try:
-        assert owner.stdout.readline() == b"owner\n"
+    with owner_that_never_answers(desktop):
         triangle.click("text", "B")
         triangle.wait_focus("text", "B")
         desktop.key("ctrl+a")
         started = time.monotonic()
         desktop.key("ctrl+v")
         desktop.type("7")
-        # The wait is Qt's; the window answers again after it. Asked while it
-        # waits, the accessibility bus may give up on it.
-        def box_b_holds_7():
-            try:
-                return triangle.box_text("B") == "7"
-            except Exception:  # the bus's own timeout, raised as a GLib error
-                return False
-
-        wait_for(box_b_holds_7, timeout=40, interval=0.1,
-                 what="box B to hold only what was typed after the paste")
-        print(f"the window answered {time.monotonic() - started:.1f} s after the paste")
+        wait_answered(triangle, "7", started, "paste",
+                      what="box B to hold only what was typed after the paste")
         assert triangle.verdict() == "Scalene"
-    finally:
-        stop_process(owner)
-        owner.stdout.close()
 
 
 @pytest.mark.parametrize("scale", [1, 2], ids=["scale-1", "scale-2"])
@@ -201,11 +213,8 @@ def test_the_other_paste_routes_from_an_owner_that_never_answers_recover_too(
     """The middle button pastes the primary selection; the edit box's context menu asks the
     clipboard for its text to enable Paste. Qt waits for the owner as for Ctrl+V."""
     triangle.compute("3", "4", "5", "Scalene")
-    selection = "PRIMARY" if route == "middle button" else "CLIPBOARD"
-    owner = subprocess.Popen([str(SILENT_OWNER), selection], env=desktop.env,
-                             stdout=subprocess.PIPE)
-    try:
-        assert owner.stdout.readline() == b"owner\n"
+    with owner_that_never_answers(desktop,
+                                  "PRIMARY" if route == "middle button" else "CLIPBOARD"):
         triangle.click("text", "B")
         triangle.wait_focus("text", "B")
         x, y = triangle.node("text", "B").centre
@@ -216,17 +225,6 @@ def test_the_other_paste_routes_from_an_owner_that_never_answers_recover_too(
             desktop.click(x, y, button=3)
             desktop.key("Escape")  # the menu, once it opens, closes again
         desktop.type("7")
-
-        def box_b_ends_with_7():
-            try:
-                return triangle.box_text("B") == "47"
-            except Exception:  # the bus's own timeout, raised as a GLib error
-                return False
-
-        wait_for(box_b_ends_with_7, timeout=40, interval=0.1,
-                 what="box B to hold what it held and what was typed after the paste")
-        print(f"the window answered {time.monotonic() - started:.1f} s after the {route}")
+        wait_answered(triangle, "47", started, route,
+                      what="box B to hold what it held and what was typed after the paste")
         assert triangle.verdict() == "Scalene"
-    finally:
-        stop_process(owner)
-        owner.stdout.close()

@@ -10,7 +10,7 @@ import time
 import pytest
 
 import atspi
-from desktop import Program, program_path, stop_process, wait_for
+from desktop import Program, bare_program, stop_process, wait_for
 from peers import PrivateBus, Server, SilentDisplay, SilentSocket, visible_window
 
 ACCESSIBILITY_OFF = "triangle: the {} bus does not answer; starting without accessibility"
@@ -25,13 +25,11 @@ def test_a_silent_session_bus_costs_accessibility_not_the_window(desktop):
     silent = SilentSocket(desktop.dir / f"silent-bus-{time.monotonic_ns()}")
     program = None
     try:
-        started = time.monotonic()
         program = Program(desktop, {"DBUS_SESSION_BUS_ADDRESS": f"unix:path={silent.path}"})
-        opened = time.monotonic() - started
         program.wait_active()
         assert silent.accepted, "the program never asked the session bus"
         assert program.stderr().splitlines() == [ACCESSIBILITY_OFF.format("session")]
-        print(f"window open {opened:.2f} s after the start, past a silent session bus")
+        print(f"window open {program.opened:.2f} s after the start, past a silent session bus")
         # Without a bus, no assistive tool finds the program.
         assert program.pid not in atspi.application_pids()
         closes_with_0(desktop, program)
@@ -49,14 +47,12 @@ def test_a_silent_launcher_or_accessibility_bus_costs_accessibility_not_the_wind
                      f"unix:path={silent.path}")
     program = None
     try:
-        started = time.monotonic()
         program = Program(desktop, {"DBUS_SESSION_BUS_ADDRESS": bus.address})
-        opened = time.monotonic() - started
         program.wait_active()
         assert program.stderr().splitlines() == [ACCESSIBILITY_OFF.format("accessibility")]
         if manner == "accessibility":
             assert silent.accepted, "the program never asked the accessibility bus"
-        print(f"window open {opened:.2f} s after the start, past a silent {manner}")
+        print(f"window open {program.opened:.2f} s after the start, past a silent {manner}")
         closes_with_0(desktop, program)
     finally:
         if program:
@@ -86,15 +82,10 @@ def test_a_launcher_that_answers_keeps_accessibility_on(desktop):
 def start_failure(env, timeout=10):
     """Starts the program and waits for it to end: exit code, stderr lines, seconds taken."""
     started = time.monotonic()
-    process = subprocess.Popen([str(program_path())], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE)
-    try:
+    with bare_program(env) as process:
         process.wait(timeout)
         took = time.monotonic() - started
         return process.returncode, process.stderr.read().decode().splitlines(), took
-    finally:
-        stop_process(process)
-        process.stderr.close()
 
 
 def test_a_display_that_never_answers_ends_the_start_with_one_line(desktop):
@@ -139,9 +130,7 @@ def test_a_screen_of_8_bits_ends_the_start_with_one_line_and_16_bits_opens(deskt
                                  f"{server.display} shows 8-bit PseudoColor, which it cannot "
                                  f"draw in"], lines
                 continue
-            process = subprocess.Popen([str(program_path())], env=env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-            try:
+            with bare_program(env) as process:
                 wait_for(lambda: process.poll() is not None or visible_window(env, process.pid),
                          what=f"the window on a screen of {depth} bits")
                 assert process.poll() is None, process.stderr.read()
@@ -153,9 +142,6 @@ def test_a_screen_of_8_bits_ends_the_start_with_one_line_and_16_bits_opens(deskt
                                check=True, timeout=10)
                 time.sleep(0.5)
                 assert process.poll() is None
-            finally:
-                stop_process(process)
-                process.stderr.close()
         finally:
             server.stop()
 
@@ -166,27 +152,22 @@ def test_a_silent_accessibility_bus_named_by_the_display_costs_accessibility_not
     to it once the session bus answers."""
     silent = SilentSocket(desktop.dir / f"silent-root-a11y-{time.monotonic_ns()}")
     server = Server(desktop.dir, 24)
-    process = None
     try:
         env = dict(desktop.env, DISPLAY=server.display)
         subprocess.run(["xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS",
                         f"unix:path={silent.path}"], env=env, check=True, timeout=10)
         started = time.monotonic()
-        process = subprocess.Popen([str(program_path())], env=env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.PIPE)
-        wait_for(lambda: process.poll() is not None or visible_window(env, process.pid),
-                 what="the window")
-        opened = time.monotonic() - started
-        assert process.poll() is None, process.stderr.read()
-        assert silent.accepted, "the program never asked the accessibility bus"
-        print(f"window open {opened:.2f} s after the start, past a silent bus on the display")
-        stop_process(process)
-        assert process.returncode == 0
-        assert process.stderr.read().decode().splitlines() == [
-            ACCESSIBILITY_OFF.format("accessibility")]
+        with bare_program(env) as process:
+            wait_for(lambda: process.poll() is not None or visible_window(env, process.pid),
+                     what="the window")
+            opened = time.monotonic() - started
+            assert process.poll() is None, process.stderr.read()
+            assert silent.accepted, "the program never asked the accessibility bus"
+            print(f"window open {opened:.2f} s after the start, past a silent bus on the display")
+            stop_process(process)
+            assert process.returncode == 0
+            assert process.stderr.read().decode().splitlines() == [
+                ACCESSIBILITY_OFF.format("accessibility")]
     finally:
-        stop_process(process)
-        if process:
-            process.stderr.close()
         server.stop()
         silent.stop()

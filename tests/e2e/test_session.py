@@ -2,6 +2,7 @@
 answer, babble, never register or crash, and the session ending at any moment
 from the start to the end."""
 
+import contextlib
 import os
 import queue
 import signal
@@ -12,12 +13,11 @@ import time
 
 import pytest
 
-from desktop import ROOT, Program, program_path, stop_process, wait_for
-from peers import SilentSocket
+from desktop import Program, bare_program, program_path, stop_process, wait_for
+from peers import PEERS, SILENT_OWNER, SilentSocket
 
-MANAGER = ROOT / "build" / "release" / "tests" / "peers" / "xsmp_test_manager"
-HOSTILE = ROOT / "build" / "release" / "tests" / "peers" / "hostile_session_manager"
-SILENT_OWNER = ROOT / "build" / "release" / "tests" / "peers" / "silent_clipboard_owner"
+MANAGER = PEERS / "xsmp_test_manager"
+HOSTILE = PEERS / "hostile_session_manager"
 
 
 class Lines:
@@ -49,21 +49,13 @@ class SessionManager:
                                         stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                         text=True, bufsize=1)
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
+        self.lines = Lines(self.process.stdout)
         first = self.next_line()
         assert first.startswith("listening "), first
         self.network_ids = first.split(" ", 1)[1]
 
-    def _read(self):
-        for line in self.process.stdout:
-            self.lines.put(line.strip())
-
     def next_line(self, timeout=10):
-        try:
-            return self.lines.get(timeout=timeout)
-        except queue.Empty:
-            raise AssertionError(f"the session manager said nothing for {timeout} s") from None
+        return self.lines.next("the session manager", timeout)
 
     def expect(self, *events):
         for event in events:
@@ -93,11 +85,10 @@ class SilentManager(SilentSocket):
         self.network_ids = f"local/{socket.gethostname()}:{self.path}"
 
 
-XSMP = "X session management (XSMP), which the desktops here speak only in X11 sessions"
-
-
-@pytest.mark.x11_only(XSMP)
-def test_logging_off_through_the_session_manager_ends_the_program_with_0(desktop):
+@contextlib.contextmanager
+def registered(desktop):
+    """The program started under tests/peers/xsmp_test_manager and registered
+    with it, its window active: the manager and the program."""
     manager = SessionManager(desktop)
     program = None
     try:
@@ -105,15 +96,24 @@ def test_logging_off_through_the_session_manager_ends_the_program_with_0(desktop
         # The program first looks whether the manager answers, then Qt registers.
         manager.expect("dropped", "registered")
         program.wait_active()
+        yield manager, program
+    finally:
+        if program:
+            program.stop()
+        manager.stop()
+
+
+XSMP = "X session management (XSMP), which the desktops here speak only in X11 sessions"
+
+
+@pytest.mark.x11_only(XSMP)
+def test_logging_off_through_the_session_manager_ends_the_program_with_0(desktop):
+    with registered(desktop) as (manager, program):
         manager.log_off()
         manager.expect("save-yourself", "saved", "die")
         assert program.wait_exit(timeout=5) == 0
         assert program.stderr() == ""
         manager.expect("closed")
-    finally:
-        if program:
-            program.stop()
-        manager.stop()
 
 
 @pytest.mark.x11_only(XSMP)
@@ -121,15 +121,14 @@ def test_a_manager_that_never_answers_costs_a_short_wait_and_one_line(desktop):
     silent = SilentManager(desktop)
     program = None
     try:
-        started = time.monotonic()
         program = Program(desktop, {"SESSION_MANAGER": silent.network_ids})
-        opened = time.monotonic() - started
         program.wait_active()
         assert silent.accepted, "the program never asked the session manager"
         lines = program.stderr().splitlines()
         assert lines == ["triangle: the session manager does not answer; "
                          "starting without session management"], lines
-        print(f"window open {opened:.2f} s after the start, past a silent session manager")
+        print(f"window open {program.opened:.2f} s after the start, "
+              "past a silent session manager")
         # The window works as ever: it closes with 0.
         desktop.close_window(program.window)
         assert program.wait_exit(timeout=5) == 0
@@ -143,18 +142,14 @@ def test_a_manager_that_never_answers_costs_a_short_wait_and_one_line(desktop):
 @pytest.mark.parametrize("sent", [signal.SIGTERM, signal.SIGHUP], ids=["SIGTERM", "SIGHUP"])
 def test_the_session_ending_while_the_manager_is_asked_gives_0(desktop, sent):
     silent = SilentManager(desktop)
-    env = dict(desktop.env, SESSION_MANAGER=silent.network_ids)
-    process = subprocess.Popen([str(program_path())], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE)
     try:
-        wait_for(lambda: silent.accepted, what="the program to ask the session manager")
-        process.send_signal(sent)
-        assert process.wait(5) == 0
-        # Ended where it was: it never went on to give up on the manager.
-        assert process.stderr.read() == b""
+        with bare_program(dict(desktop.env, SESSION_MANAGER=silent.network_ids)) as process:
+            wait_for(lambda: silent.accepted, what="the program to ask the session manager")
+            process.send_signal(sent)
+            assert process.wait(5) == 0
+            # Ended where it was: it never went on to give up on the manager.
+            assert process.stderr.read() == b""
     finally:
-        stop_process(process)
-        process.stderr.close()
         silent.stop()
 
 
@@ -260,10 +255,8 @@ def test_an_unusable_session_manager_costs_the_session_management_and_one_line(d
     program = None
     try:
         ids = UNUSABLE[case](desktop, stack)
-        started = time.monotonic()
         program = Program(desktop, dict(stack.env, SESSION_MANAGER=ids))
-        opened = time.monotonic() - started
-        print(f"{case}: window open {opened:.2f} s after the start")
+        print(f"{case}: window open {program.opened:.2f} s after the start")
         program.wait_active()
         lines = program.stderr().splitlines()
         assert len(lines) == 1, lines
@@ -281,12 +274,7 @@ def test_an_unusable_session_manager_costs_the_session_management_and_one_line(d
 
 @pytest.mark.x11_only(XSMP)
 def test_a_manager_that_crashes_under_the_running_program_costs_the_session_only(desktop):
-    manager = SessionManager(desktop)
-    program = None
-    try:
-        program = Program(desktop, {"SESSION_MANAGER": manager.network_ids})
-        manager.expect("dropped", "registered")
-        program.wait_active()
+    with registered(desktop) as (manager, program):
         manager.crash()
         wait_for(lambda: program.stderr(), what="the program to note the manager's end")
         assert program.stderr().splitlines() == [
@@ -295,20 +283,11 @@ def test_a_manager_that_crashes_under_the_running_program_costs_the_session_only
         assert program.process.poll() is None, "the program ended with its manager"
         desktop.close_window(program.window)
         assert program.wait_exit(timeout=5) == 0
-    finally:
-        if program:
-            program.stop()
-        manager.stop()
 
 
 @pytest.mark.x11_only(XSMP)
 def test_a_cancelled_shutdown_keeps_the_program_and_the_next_logoff_ends_it(desktop):
-    manager = SessionManager(desktop)
-    program = None
-    try:
-        program = Program(desktop, {"SESSION_MANAGER": manager.network_ids})
-        manager.expect("dropped", "registered")
-        program.wait_active()
+    with registered(desktop) as (manager, program):
         manager.log_off("cancel")
         manager.expect("save-yourself", "saved", "cancelled")
         time.sleep(0.5)
@@ -317,10 +296,6 @@ def test_a_cancelled_shutdown_keeps_the_program_and_the_next_logoff_ends_it(desk
         manager.expect("save-yourself", "saved", "die")
         assert program.wait_exit(timeout=5) == 0
         assert program.stderr() == ""
-    finally:
-        if program:
-            program.stop()
-        manager.stop()
 
 
 def test_sigint_kills_the_program_as_a_shell_expects(desktop):
@@ -409,18 +384,13 @@ def running_its_own_code(pid, spawned):
 def test_the_session_ending_in_the_first_milliseconds_after_exec_gives_0(desktop, sent, delay):
     spawned = program_path()
     for _ in range(8):
-        process = subprocess.Popen([str(spawned)], env=desktop.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        try:
+        with bare_program(desktop.env) as process:
             wait_for(lambda: running_its_own_code(process.pid, spawned), interval=0.0002,
                      what="the started program to run")
             time.sleep(delay)
             process.send_signal(sent)
             assert process.wait(5) == 0, f"{sent.name} {delay * 1000:g} ms after exec"
             assert process.stderr.read() == b""
-        finally:
-            stop_process(process)
-            process.stderr.close()
 
 
 def catches(pid, signo):
@@ -462,15 +432,10 @@ MOMENTS = {
 @pytest.mark.parametrize("delay", [0, 0.01, 0.05])
 @pytest.mark.parametrize("moment", MOMENTS)
 def test_the_session_ending_at_any_moment_of_the_start_gives_0(desktop, moment, delay):
-    process = subprocess.Popen([str(program_path())], env=desktop.env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    try:
+    with bare_program(desktop.env) as process:
         wait_for(lambda: MOMENTS[moment](desktop, process.pid), interval=0.0005,
                  what=f"the program's start to reach {moment}")
         time.sleep(delay)
         process.send_signal(signal.SIGTERM)
         assert process.wait(5) == 0
         assert process.stderr.read() == b""
-    finally:
-        stop_process(process)
-        process.stderr.close()

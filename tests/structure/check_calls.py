@@ -18,7 +18,7 @@ import re
 import sys
 from pathlib import Path
 
-from check_includes import FOLDERS, loops
+from one_way import FOLDERS, loops, report
 
 KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "catch", "static_cast",
             "dynamic_cast", "reinterpret_cast", "const_cast", "decltype", "alignof", "noexcept",
@@ -87,11 +87,7 @@ def main(argv):
         names = [f"{u} -> {t} ({' '.join(sorted(graph[u][t]))})"
                  for u in component for t in sorted(graph[u]) if t in component]
         problems.append(f"calls go round {len(component)} units: {'; '.join(names)}")
-    for problem in problems:
-        print("FAIL: " + problem, file=sys.stderr)
-    if not problems:
-        print(f"{len(graph)} units: the calls point one way")
-    return 1 if problems else 0
+    return report(problems, f"{len(graph)} units: the calls point one way")
 
 
 if __name__ == "__main__":

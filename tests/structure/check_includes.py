@@ -27,7 +27,8 @@ import re
 import sys
 from pathlib import Path
 
-FOLDERS = ("common", "evaluation", "description", "platform", "ui")
+from one_way import FOLDERS, loops, report
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.MULTILINE)
 DESKTOP = "platform/desktop/"
 # What stands below the form and its controls, and what of them each must not include.
@@ -95,39 +96,6 @@ def oracle_problems(root, project_files):
     return problems
 
 
-def loops(graph):
-    """The strongly connected components of more than one unit (Tarjan)."""
-    index, low, stack, on_stack, found = {}, {}, [], set(), []
-    counter = [0]
-
-    def visit(v):
-        index[v] = low[v] = counter[0]
-        counter[0] += 1
-        stack.append(v)
-        on_stack.add(v)
-        for w in sorted(graph[v]):
-            if w not in index:
-                visit(w)
-                low[v] = min(low[v], low[w])
-            elif w in on_stack:
-                low[v] = min(low[v], index[w])
-        if low[v] == index[v]:
-            component = []
-            while True:
-                w = stack.pop()
-                on_stack.discard(w)
-                component.append(w)
-                if w == v:
-                    break
-            if len(component) > 1:
-                found.append(sorted(component))
-
-    for v in sorted(graph):
-        if v not in index:
-            visit(v)
-    return found
-
-
 def main(argv):
     show = "--show" in argv
     args = [a for a in argv if a != "--show"]
@@ -178,11 +146,7 @@ def main(argv):
             print("loop: " + " -> ".join(component))
         problems.append(f"include loop of {len(component)} units: {', '.join(component)}")
 
-    for problem in problems:
-        print("FAIL: " + problem, file=sys.stderr)
-    if not problems:
-        print(f"{len(project)} units: the includes point one way")
-    return 1 if problems else 0
+    return report(problems, f"{len(project)} units: the includes point one way")
 
 
 if __name__ == "__main__":
