@@ -11,7 +11,7 @@ from pathlib import Path
 
 import pytest
 
-from desktop import Image, program_path, stop_process, wait_for
+from desktop import Image, bare_program, stop_process, wait_for
 
 OUTER = (418, 227)
 FACE = (239, 239, 239)  # the window's face colour, which weston's desktop never shows
@@ -75,10 +75,7 @@ def face_bounds(shot):
 
 
 def test_the_window_draws_its_frame_at_the_designed_size_with_the_caption_from_its_start(weston):
-    env = dict(weston.env, QT_QPA_PLATFORM="wayland")
-    program = subprocess.Popen([str(program_path())], env=env, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE)
-    try:
+    with bare_program(dict(weston.env, QT_QPA_PLATFORM="wayland")) as program:
         def window_shown():
             bounds = face_bounds(weston.screenshot())
             return bounds if bounds and bounds[2] >= 100 else None
@@ -101,8 +98,7 @@ def test_the_window_draws_its_frame_at_the_designed_size_with_the_caption_from_i
         rows = {y for x in inked[-6:] for y in range(top + 3, top + TITLE_BAR)
                 if shot[x, y] != background}
         assert max(rows) - min(rows) <= 3, sorted(rows)
-    finally:
+
         program.terminate()
-        out, err = program.communicate(timeout=10)
-    assert program.returncode == 0
-    assert err == b"", err.decode(errors="replace")
+        assert program.wait(timeout=10) == 0
+        assert program.stderr.read() == b""
