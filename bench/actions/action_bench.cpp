@@ -1,6 +1,6 @@
 // The program's actions against a floor, side by side in one run:
 //
-//   action_bench [Google Benchmark flags]     times of Compute, Clear and Ctrl+R
+//   action_bench [Google Benchmark flags]     times of Compute, Clear, Ctrl+R and a key
 //   action_bench --instructions               instructions of each (callgrind)
 //
 // The floor is the program's window in bare Qt with the least code for each
@@ -13,7 +13,11 @@
 // the verdict and repaints the client widget; its Copy Result puts the verdict
 // on the clipboard. The program is the real window with 99, 99, 99 typed. Each
 // step clicks the button (or triggers the menu item) and handles the events
-// until the paints are done. Offscreen unless QT_QPA_PLATFORM says otherwise.
+// until the paints are done. The key is a digit typed into the first edit box,
+// focused in its active window, over the box's whole text (selected first, so
+// the text stays one digit), sent to the window as the platform sends it, then
+// the events handled until the box is painted. Offscreen unless
+// QT_QPA_PLATFORM says otherwise.
 
 #include "application.h"
 #include "font_report.h"
@@ -25,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -33,6 +38,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -182,6 +188,29 @@ void FloorClear()
     QCoreApplication::processEvents();
 }
 
+// A digit typed into `box`, in the window that holds it, over its whole text.
+void TypeDigit(QWidget* box)
+{
+    qobject_cast<QLineEdit*>(box)->selectAll();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    QWindow* window = box->window()->windowHandle();
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
+    QCoreApplication::processEvents();
+}
+void ProgramKey() { TypeDigit(FormTriangle->EditBoxA->Widget()); }
+void FloorKey() { TypeDigit(floorWindow->Edits[0]); }
+
+// The box of the key focused, in its window made the active one.
+void FocusFirstBox(QWidget* box)
+{
+    box->window()->activateWindow();
+    Settle();
+    box->setFocus();
+    Settle();
+}
+
 // Compute and Copy Result with the sides typed and a verdict shown; Clear
 // after them, from a window already cleared once.
 template <void (*Step)()> void Timed(benchmark::State& state, bool typed)
@@ -202,6 +231,16 @@ void BM_ProgramCopyResult(benchmark::State& state) { Timed<ProgramCopy>(state, t
 void BM_FloorCopyResult(benchmark::State& state) { Timed<FloorCopy>(state, true); }
 void BM_ProgramClear(benchmark::State& state) { Timed<ProgramClear>(state, false); }
 void BM_FloorClear(benchmark::State& state) { Timed<FloorClear>(state, false); }
+void BM_ProgramKey(benchmark::State& state)
+{
+    FocusFirstBox(FormTriangle->EditBoxA->Widget());
+    Timed<ProgramKey>(state, false);
+}
+void BM_FloorKey(benchmark::State& state)
+{
+    FocusFirstBox(floorWindow->Edits[0]);
+    Timed<FloorKey>(state, false);
+}
 
 constexpr int CountedSteps = 50;
 
@@ -214,6 +253,10 @@ int CountActions()
     bench::CountInstructions("Ctrl+R/floor", CountedSteps, FloorCopy);
     bench::CountInstructions("Clear/program", CountedSteps, ProgramClear);
     bench::CountInstructions("Clear/floor", CountedSteps, FloorClear);
+    FocusFirstBox(FormTriangle->EditBoxA->Widget());
+    bench::CountInstructions("Key/program", CountedSteps, ProgramKey);
+    FocusFirstBox(floorWindow->Edits[0]);
+    bench::CountInstructions("Key/floor", CountedSteps, FloorKey);
     return 0;
 }
 
@@ -242,6 +285,8 @@ BENCHMARK(BM_ProgramCopyResult)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorCopyResult)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProgramClear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorClear)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProgramKey)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorKey)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -251,7 +296,7 @@ int main(int argc, char** argv)
         return bench::PrintInstructionRatios("instructions per action (callgrind)",
             bench::RunUnderCallgrind(
                 std::filesystem::read_symlink("/proc/self/exe"), { "--count-instructions" }),
-            { "Compute", "Clear", "Ctrl+R" }, CountedSteps);
+            { "Compute", "Clear", "Ctrl+R", "Key" }, CountedSteps);
     }
 
     // Qt is given no arguments: the command line is the benchmark's.

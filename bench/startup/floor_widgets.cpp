@@ -3,10 +3,13 @@
 // the program's font (DejaVu Sans, bold, 13 px), its menu bar and menu in the
 // desktop's menu font, a scroll area as the client area with its bars off,
 // three line edits and two push buttons at the program's places, filling their
-// corners, and the four labels painted as text on the client area.
+// corners, and the four labels painted as text on the client area. Its Copy
+// Result (Ctrl+R) puts a fixed text on the clipboard, so that
+// bench/response/ can hold the program's against it.
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -23,6 +26,8 @@ public:
     TClient()
     {
         setFrameShape(QFrame::NoFrame);
+        // As the program's: the client area takes no focus, the first edit box does.
+        setFocusPolicy(Qt::NoFocus);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -83,7 +88,9 @@ int main(int argc, char* argv[])
     MenuFont(*bar, "QMenuBar");
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     MenuFont(*edit, "QMenu");
-    edit->addAction(QStringLiteral("Copy &Result"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    // Copy Result puts a text as long as a verdict on the clipboard.
+    edit->addAction(QStringLiteral("Copy &Result"), QKeySequence(Qt::CTRL | Qt::Key_R),
+        [] { QGuiApplication::clipboard()->setText(QStringLiteral("Scalene")); });
     window.setMenuBar(bar);
 
     auto* client = new TClient;
