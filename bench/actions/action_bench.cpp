@@ -20,6 +20,7 @@
 // QT_QPA_PLATFORM says otherwise.
 
 #include "application.h"
+#include "floor_parts.h"
 #include "font_report.h"
 #include "instructions.h"
 #include "program_window.h"
@@ -45,10 +46,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
+using bench::Opaque;
 using bench::Settle;
 
 constexpr int DesignedWidth = 418;
@@ -70,9 +73,7 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
-        const QColor face = palette().color(QPalette::Button);
-        for (const QRect& rect : event->region())
-            painter.fillRect(rect, face);
+        bench::FillFace(painter, *this, event->region());
         painter.setPen(palette().color(QPalette::WindowText));
         const char* letters[] = { "A", "B", "C" };
         for (int i = 0; i < 3; ++i)
@@ -97,14 +98,8 @@ struct TFloorWindow {
 
     TFloorWindow()
     {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(13);
-        font.setBold(true);
-        Window.setFont(font);
-        // As the program's: the menu bar keeps the desktop's menu font.
-        QFont menuFont = QApplication::font("QMenuBar");
-        menuFont.setResolveMask(QFont::AllPropertiesResolved);
-        Window.menuBar()->setFont(menuFont);
+        Window.setFont(bench::ProgramFont());
+        bench::UseMenuFont(*Window.menuBar(), "QMenuBar");
         QMenu* edit = Window.menuBar()->addMenu(QStringLiteral("&Edit"));
         Copy = edit->addAction(QStringLiteral("Copy &Result"), QKeySequence(Qt::CTRL | Qt::Key_R));
         QObject::connect(Copy, &QAction::triggered,
@@ -137,13 +132,6 @@ struct TFloorWindow {
         });
         Window.setCentralWidget(Client);
     }
-
-    template <class T> static T* Opaque(T* child)
-    {
-        child->setBackgroundRole(QPalette::Button);
-        child->setAutoFillBackground(true);
-        return child;
-    }
 };
 
 std::unique_ptr<TFloorWindow> floorWindow;
@@ -156,38 +144,6 @@ void TypeSides()
         edit->setText(QStringLiteral("99"));
 }
 
-// The steps, each ending with the events handled.
-void ProgramCompute()
-{
-    FormTriangle->ButtonCompute->Click();
-    QCoreApplication::processEvents();
-}
-void FloorCompute()
-{
-    floorWindow->Compute->click();
-    QCoreApplication::processEvents();
-}
-void ProgramCopy()
-{
-    FormTriangle->Copy1->Click();
-    QCoreApplication::processEvents();
-}
-void FloorCopy()
-{
-    floorWindow->Copy->trigger();
-    QCoreApplication::processEvents();
-}
-void ProgramClear()
-{
-    FormTriangle->ButtonClear->Click();
-    QCoreApplication::processEvents();
-}
-void FloorClear()
-{
-    floorWindow->Clear->click();
-    QCoreApplication::processEvents();
-}
-
 // A digit typed into `box`, in the window that holds it, over its whole text.
 void TypeDigit(QWidget* box)
 {
@@ -197,10 +153,7 @@ void TypeDigit(QWidget* box)
     QWindow* window = box->window()->windowHandle();
     QCoreApplication::sendEvent(window, &press);
     QCoreApplication::sendEvent(window, &release);
-    QCoreApplication::processEvents();
 }
-void ProgramKey() { TypeDigit(FormTriangle->EditBoxA->Widget()); }
-void FloorKey() { TypeDigit(floorWindow->Edits[0]); }
 
 // The box of the key focused, in its window made the active one.
 void FocusFirstBox(QWidget* box)
@@ -211,35 +164,71 @@ void FocusFirstBox(QWidget* box)
     Settle();
 }
 
-// Compute and Copy Result with the sides typed and a verdict shown; Clear
-// after them, from a window already cleared once.
-template <void (*Step)()> void Timed(benchmark::State& state, bool typed)
+// What an action's timing starts from: Compute and Copy Result with the sides
+// typed and a verdict shown; Clear after them, from a window already cleared
+// once; the key with the first box focused.
+enum class TStart { Computed, Typed, Focused };
+
+struct TSide {
+    void (*Act)();
+    QWidget* (*FirstBox)();
+};
+
+struct TAction {
+    const char* Figure; // the instruction counts' name
+    const char* Name; // the benchmarks': BM_Program<Name>, BM_Floor<Name>
+    TStart Start;
+    TSide Program, Floor;
+};
+
+QWidget* ProgramFirstBox() { return FormTriangle->EditBoxA->Widget(); }
+QWidget* FloorFirstBox() { return floorWindow->Edits[0]; }
+
+const TAction Actions[] = {
+    { "Compute", "Compute", TStart::Computed,
+        { [] { FormTriangle->ButtonCompute->Click(); }, ProgramFirstBox },
+        { [] { floorWindow->Compute->click(); }, FloorFirstBox } },
+    { "Ctrl+R", "CopyResult", TStart::Computed,
+        { [] { FormTriangle->Copy1->Click(); }, ProgramFirstBox },
+        { [] { floorWindow->Copy->trigger(); }, FloorFirstBox } },
+    { "Clear", "Clear", TStart::Typed,
+        { [] { FormTriangle->ButtonClear->Click(); }, ProgramFirstBox },
+        { [] { floorWindow->Clear->click(); }, FloorFirstBox } },
+    { "Key", "Key", TStart::Focused, { [] { TypeDigit(ProgramFirstBox()); }, ProgramFirstBox },
+        { [] { TypeDigit(FloorFirstBox()); }, FloorFirstBox } },
+};
+
+// A step: the action, then the events handled until its paints are done.
+void Step(const TSide& side)
 {
+    side.Act();
+    QCoreApplication::processEvents();
+}
+
+void Timed(benchmark::State& state, const TAction& action, const TSide& side)
+{
+    if (action.Start == TStart::Focused)
+        FocusFirstBox(side.FirstBox());
     TypeSides();
-    if (typed) {
-        ProgramCompute();
-        FloorCompute();
+    if (action.Start == TStart::Computed) {
+        Step(Actions[0].Program);
+        Step(Actions[0].Floor);
     }
     Settle();
     for (auto _ : state)
-        Step();
+        Step(side);
 }
 
-void BM_ProgramCompute(benchmark::State& state) { Timed<ProgramCompute>(state, true); }
-void BM_FloorCompute(benchmark::State& state) { Timed<FloorCompute>(state, true); }
-void BM_ProgramCopyResult(benchmark::State& state) { Timed<ProgramCopy>(state, true); }
-void BM_FloorCopyResult(benchmark::State& state) { Timed<FloorCopy>(state, true); }
-void BM_ProgramClear(benchmark::State& state) { Timed<ProgramClear>(state, false); }
-void BM_FloorClear(benchmark::State& state) { Timed<FloorClear>(state, false); }
-void BM_ProgramKey(benchmark::State& state)
+void RegisterTimings()
 {
-    FocusFirstBox(FormTriangle->EditBoxA->Widget());
-    Timed<ProgramKey>(state, false);
-}
-void BM_FloorKey(benchmark::State& state)
-{
-    FocusFirstBox(floorWindow->Edits[0]);
-    Timed<FloorKey>(state, false);
+    for (const TAction& action : Actions) {
+        benchmark::RegisterBenchmark((std::string("BM_Program") + action.Name).c_str(),
+            [&action](benchmark::State& state) { Timed(state, action, action.Program); })
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("BM_Floor") + action.Name).c_str(),
+            [&action](benchmark::State& state) { Timed(state, action, action.Floor); })
+            ->Unit(benchmark::kMicrosecond);
+    }
 }
 
 constexpr int CountedSteps = 50;
@@ -247,26 +236,21 @@ constexpr int CountedSteps = 50;
 int CountActions()
 {
     TypeSides();
-    bench::CountInstructions("Compute/program", CountedSteps, ProgramCompute);
-    bench::CountInstructions("Compute/floor", CountedSteps, FloorCompute);
-    bench::CountInstructions("Ctrl+R/program", CountedSteps, ProgramCopy);
-    bench::CountInstructions("Ctrl+R/floor", CountedSteps, FloorCopy);
-    bench::CountInstructions("Clear/program", CountedSteps, ProgramClear);
-    bench::CountInstructions("Clear/floor", CountedSteps, FloorClear);
-    FocusFirstBox(FormTriangle->EditBoxA->Widget());
-    bench::CountInstructions("Key/program", CountedSteps, ProgramKey);
-    FocusFirstBox(floorWindow->Edits[0]);
-    bench::CountInstructions("Key/floor", CountedSteps, FloorKey);
+    for (const TAction& action : Actions) {
+        for (const auto& [side, name] :
+            { std::pair(&action.Program, "/program"), std::pair(&action.Floor, "/floor") }) {
+            if (action.Start == TStart::Focused)
+                FocusFirstBox(side->FirstBox());
+            bench::CountInstructions(
+                std::string(action.Figure) + name, CountedSteps, [side] { Step(*side); });
+        }
+    }
     return 0;
 }
 
 void Show()
 {
-    Application->CreateForm(FormTriangle);
-    if (!FormTriangle)
-        std::exit(1);
-    FormTriangle->Show();
-    FormTriangle->Window()->move(0, 0);
+    bench::ShowProgram();
     floorWindow = std::make_unique<TFloorWindow>();
     floorWindow->Window.show();
     floorWindow->Window.move(600, 0);
@@ -278,15 +262,6 @@ void Show()
 }
 
 } // namespace
-
-BENCHMARK(BM_ProgramCompute)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FloorCompute)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProgramCopyResult)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FloorCopyResult)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProgramClear)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FloorClear)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProgramKey)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FloorKey)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -311,6 +286,7 @@ int main(int argc, char** argv)
     }
     bench::PrintFont("program", FormTriangle->Font());
     bench::PrintFont("floor", floorWindow->Window.font());
+    RegisterTimings();
 
     const int status = bench::RunInterleaved(argc, argv, "action (us)");
     floorWindow.reset();

@@ -24,8 +24,11 @@
 //   text read back from that owner as UTF8_STRING, which must be "Scalene".
 // Then the program is killed.
 
+#include "probe_options.h"
+#include "probe_table.h"
+#include "x11_probe.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -47,7 +50,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Fail;
+using bench::Median;
+using bench::MsSince;
 
 const std::string ExpectedText = "Scalene";
 
@@ -59,34 +65,6 @@ struct TProgram {
     std::vector<double> ReadBackMs;
     std::string WrongText;
 };
-
-[[noreturn]] void Fail(const std::string& message)
-{
-    std::fprintf(stderr, "response_probe: %s\n", message.c_str());
-    std::exit(2);
-}
-
-double MsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-pid_t Start(const TProgram& program)
-{
-    const pid_t pid = fork();
-    if (pid < 0)
-        Fail(std::string("fork: ") + std::strerror(errno));
-    if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        if (const int null = open("/dev/null", O_WRONLY); null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-        }
-        execl(program.Path.c_str(), program.Path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
 
 constexpr int TimeoutMs = 10000;
 
@@ -140,10 +118,10 @@ public:
     void Run(TProgram& program, int repeat)
     {
         RoundTrip();
-        Drain();
+        bench::DropEvents(connection_);
         windows_.clear();
         window_ = 0;
-        pid_ = Start(program);
+        pid_ = bench::StartQuietly(program.Path, { { "QT_QPA_PLATFORM", "xcb" } });
 
         // Mapped, focused, and its paints over.
         Await([this] { return window_ != 0; }, "window", program);
@@ -214,15 +192,7 @@ private:
         return reply;
     }
 
-    xcb_atom_t Atom(const char* name)
-    {
-        auto* reply = xcb_intern_atom_reply(connection_,
-            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }
+    xcb_atom_t Atom(const char* name) { return bench::InternAtom(connection_, name); }
 
     void LoadKeyboard()
     {
@@ -264,20 +234,6 @@ private:
         xcb_flush(connection_);
     }
 
-    bool OwnedBy(xcb_window_t window, pid_t pid)
-    {
-        auto* reply = xcb_get_property_reply(connection_,
-            xcb_get_property(connection_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        bool owned = false;
-        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
-            std::uint32_t value = 0;
-            std::memcpy(&value, xcb_get_property_value(reply), sizeof value);
-            owned = value == static_cast<std::uint32_t>(pid);
-        }
-        std::free(reply);
-        return owned;
-    }
-
     std::string ReadText()
     {
         auto* reply = xcb_get_property_reply(connection_,
@@ -299,18 +255,11 @@ private:
             const auto& created = reinterpret_cast<const xcb_create_notify_event_t&>(event);
             if (created.parent != root_ || created.window == requestor_)
                 return;
-            const xcb_damage_damage_t damage = xcb_generate_id(connection_);
-            // Fails harmlessly for input-only windows: the error is read and dropped.
-            xcb_damage_create(
-                connection_, damage, created.window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-            const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            xcb_change_window_attributes(connection_, created.window, XCB_CW_EVENT_MASK, &mask);
-            xcb_flush(connection_);
-            windows_[created.window] = damage;
+            windows_[created.window] = bench::WatchWindow(connection_, created.window);
         } else if (type == XCB_MAP_NOTIFY) {
             const auto& mapped = reinterpret_cast<const xcb_map_notify_event_t&>(event);
             if (!window_ && mapped.event == mapped.window && windows_.count(mapped.window)
-                && OwnedBy(mapped.window, pid_))
+                && bench::OwnedBy(connection_, pidAtom_, mapped.window, pid_))
                 window_ = mapped.window;
         } else if (type == damageEvent_) {
             const auto& notified = reinterpret_cast<const xcb_damage_notify_event_t&>(event);
@@ -392,13 +341,6 @@ private:
             xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     }
 
-    void Drain()
-    {
-        xcb_flush(connection_);
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_))
-            std::free(event);
-    }
-
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
     xcb_window_t requestor_ = 0;
@@ -417,50 +359,25 @@ private:
     bool converted_ = false;
 };
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-void Usage()
-{
-    std::fprintf(stderr,
-        "usage: response_probe [--runs N] [--repeat K] [--no-header] [--label TEXT] "
-        "NAME=PROGRAM ...\n");
-    std::exit(2);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    int runs = 5;
     int repeat = 5;
-    bool header = true;
-    std::string label = "x11";
+    const bench::TProbeOptions options = bench::ParseProbeOptions(argc, argv, 5,
+        "response_probe [--runs N] [--repeat K] [--no-header] [--label TEXT] NAME=PROGRAM ...",
+        [&](const std::string& argument, int& i) {
+            if (argument != "--repeat" || i >= argc)
+                return false;
+            repeat = std::max(1, std::atoi(argv[i++]));
+            return true;
+        });
+    const int runs = options.Runs;
+    const bool header = options.Header;
+    const std::string label = options.Label.empty() ? "x11" : options.Label;
     std::vector<TProgram> programs;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--runs" && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else if (argument == "--repeat" && i + 1 < argc)
-            repeat = std::max(1, std::atoi(argv[++i]));
-        else if (argument == "--no-header")
-            header = false;
-        else if (argument == "--label" && i + 1 < argc)
-            label = argv[++i];
-        else if (const auto equals = argument.find('='); equals != std::string::npos && equals > 0)
-            programs.push_back(
-                { argument.substr(0, equals), argument.substr(equals + 1), {}, {}, {}, {} });
-        else
-            Usage();
-    }
-    if (programs.empty())
-        Usage();
+    for (const auto& [name, path] : options.Programs)
+        programs.push_back({ name, path, {}, {}, {}, {} });
     std::signal(SIGPIPE, SIG_IGN);
 
     TX11Driver driver;
@@ -476,27 +393,15 @@ int main(int argc, char* argv[])
             wrong = true;
         }
     }
-    if (header) {
-        std::printf("%-48s", "figure");
-        for (const TProgram& program : programs)
-            std::printf(" %12s", program.Name.c_str());
-        for (std::size_t i = 1; i < programs.size(); ++i)
-            std::printf(" %12s", ("/ " + programs[i].Name).c_str());
-        std::printf("\n");
-    }
-    const auto row = [&](const char* figure, auto value) {
-        std::printf("%-48s", (label + " " + figure).c_str());
-        for (const TProgram& program : programs)
-            std::printf(" %12.3f", value(program));
-        for (std::size_t i = 1; i < programs.size(); ++i) {
-            const double floorValue = value(programs[i]);
-            std::printf(" %12.3f", floorValue > 0 ? value(programs.front()) / floorValue : 0.0);
-        }
-        std::printf("\n");
-    };
-    row("key to pixels (ms)", [](const TProgram& p) { return Median(p.KeyMs); });
-    row("Ctrl+R to clipboard owner (ms)", [](const TProgram& p) { return Median(p.OwnerMs); });
-    row("Ctrl+R to text read back (ms)", [](const TProgram& p) { return Median(p.ReadBackMs); });
+    const bench::TProbeTable table(bench::TProbeTable::NamesOf(programs), label, 3);
+    if (header)
+        table.PrintHeader();
+    table.PrintRow(
+        "key to pixels (ms)", programs, [](const TProgram& p) { return Median(p.KeyMs); });
+    table.PrintRow("Ctrl+R to clipboard owner (ms)", programs,
+        [](const TProgram& p) { return Median(p.OwnerMs); });
+    table.PrintRow("Ctrl+R to text read back (ms)", programs,
+        [](const TProgram& p) { return Median(p.ReadBackMs); });
     std::fflush(stdout);
     return wrong ? 1 : 0;
 }
