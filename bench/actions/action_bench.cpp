@@ -237,12 +237,13 @@ int CountActions()
 {
     TypeSides();
     for (const TAction& action : Actions) {
-        for (const auto& [side, name] :
+        for (const auto& counted :
             { std::pair(&action.Program, "/program"), std::pair(&action.Floor, "/floor") }) {
+            const TSide* side = counted.first;
             if (action.Start == TStart::Focused)
                 FocusFirstBox(side->FirstBox());
             bench::CountInstructions(
-                std::string(action.Figure) + name, CountedSteps, [side] { Step(*side); });
+                std::string(action.Figure) + counted.second, CountedSteps, [side] { Step(*side); });
         }
     }
     return 0;

@@ -72,7 +72,6 @@ constexpr int TimeoutMs = 10000;
 constexpr xcb_keysym_t KeyBackSpace = 0xff08;
 constexpr xcb_keysym_t KeyTab = 0xff09;
 constexpr xcb_keysym_t KeyReturn = 0xff0d;
-constexpr xcb_keysym_t KeyShift = 0xffe1;
 constexpr xcb_keysym_t KeyControl = 0xffe3;
 
 class TX11Driver {
@@ -204,8 +203,9 @@ private:
             Fail("no keyboard mapping");
         const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
         for (int code = 0; code < count; ++code) {
-            const xcb_keysym_t sym = syms[code * reply->keysyms_per_keycode];
-            if (sym != 0 && !keycodes_.count(sym))
+            const xcb_keysym_t sym
+                = syms[static_cast<std::size_t>(code) * reply->keysyms_per_keycode];
+            if (sym != 0 && !keycodes_.contains(sym))
                 keycodes_[sym] = static_cast<xcb_keycode_t>(setup->min_keycode + code);
         }
         std::free(reply);
@@ -258,7 +258,7 @@ private:
             windows_[created.window] = bench::WatchWindow(connection_, created.window);
         } else if (type == XCB_MAP_NOTIFY) {
             const auto& mapped = reinterpret_cast<const xcb_map_notify_event_t&>(event);
-            if (!window_ && mapped.event == mapped.window && windows_.count(mapped.window)
+            if (!window_ && mapped.event == mapped.window && windows_.contains(mapped.window)
                 && bench::OwnedBy(connection_, pidAtom_, mapped.window, pid_))
                 window_ = mapped.window;
         } else if (type == damageEvent_) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
     template <class Programs> static std::vector<std::string> NamesOf(const Programs& programs)
     {
         std::vector<std::string> names;
+        names.reserve(std::size(programs));
         for (const auto& program : programs)
             names.push_back(program.Name);
         return names;
@@ -65,6 +67,7 @@ public:
     void PrintRow(const char* figure, const Programs& programs, Value value) const
     {
         std::vector<double> values;
+        values.reserve(std::size(programs));
         for (const auto& program : programs)
             values.push_back(value(program));
         PrintRow(figure, values);
