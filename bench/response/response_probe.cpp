@@ -34,8 +34,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <poll.h>
@@ -131,8 +129,8 @@ public:
         for (int i = 0; i < repeat; ++i) {
             // Just after a blink of the caret, the next is half a second away.
             damaged_ = false;
-            Pump(
-                1100, [this] { return damaged_; }, program);
+            const auto blinked = [this] { return damaged_; };
+            Pump(1100, blinked, program);
             Quiet(20, program);
             Calm();
             damaged_ = false;
@@ -318,10 +316,10 @@ private:
     // Until the window has not been painted for `ms`.
     void Quiet(int ms, const TProgram& program)
     {
+        const auto painted = [this] { return damaged_; };
         do
             damaged_ = false;
-        while (Pump(
-            ms, [this] { return damaged_; }, program));
+        while (Pump(ms, painted, program));
     }
 
     // Every request handled and every event read, so that what comes next is
