@@ -170,13 +170,13 @@ void FocusFirstBox(QWidget* box)
 enum class TStart { Computed, Typed, Focused };
 
 struct TSide {
+    const char* Benchmark; // BM_Program<Action> or BM_Floor<Action>
     void (*Act)();
     QWidget* (*FirstBox)();
 };
 
 struct TAction {
     const char* Figure; // the instruction counts' name
-    const char* Name; // the benchmarks': BM_Program<Name>, BM_Floor<Name>
     TStart Start;
     TSide Program, Floor;
 };
@@ -185,17 +185,18 @@ QWidget* ProgramFirstBox() { return FormTriangle->EditBoxA->Widget(); }
 QWidget* FloorFirstBox() { return floorWindow->Edits[0]; }
 
 const TAction Actions[] = {
-    { "Compute", "Compute", TStart::Computed,
-        { [] { FormTriangle->ButtonCompute->Click(); }, ProgramFirstBox },
-        { [] { floorWindow->Compute->click(); }, FloorFirstBox } },
-    { "Ctrl+R", "CopyResult", TStart::Computed,
-        { [] { FormTriangle->Copy1->Click(); }, ProgramFirstBox },
-        { [] { floorWindow->Copy->trigger(); }, FloorFirstBox } },
-    { "Clear", "Clear", TStart::Typed,
-        { [] { FormTriangle->ButtonClear->Click(); }, ProgramFirstBox },
-        { [] { floorWindow->Clear->click(); }, FloorFirstBox } },
-    { "Key", "Key", TStart::Focused, { [] { TypeDigit(ProgramFirstBox()); }, ProgramFirstBox },
-        { [] { TypeDigit(FloorFirstBox()); }, FloorFirstBox } },
+    { "Compute", TStart::Computed,
+        { "BM_ProgramCompute", [] { FormTriangle->ButtonCompute->Click(); }, ProgramFirstBox },
+        { "BM_FloorCompute", [] { floorWindow->Compute->click(); }, FloorFirstBox } },
+    { "Ctrl+R", TStart::Computed,
+        { "BM_ProgramCopyResult", [] { FormTriangle->Copy1->Click(); }, ProgramFirstBox },
+        { "BM_FloorCopyResult", [] { floorWindow->Copy->trigger(); }, FloorFirstBox } },
+    { "Clear", TStart::Typed,
+        { "BM_ProgramClear", [] { FormTriangle->ButtonClear->Click(); }, ProgramFirstBox },
+        { "BM_FloorClear", [] { floorWindow->Clear->click(); }, FloorFirstBox } },
+    { "Key", TStart::Focused,
+        { "BM_ProgramKey", [] { TypeDigit(ProgramFirstBox()); }, ProgramFirstBox },
+        { "BM_FloorKey", [] { TypeDigit(FloorFirstBox()); }, FloorFirstBox } },
 };
 
 // A step: the action, then the events handled until its paints are done.
@@ -222,12 +223,10 @@ void Timed(benchmark::State& state, const TAction& action, const TSide& side)
 void RegisterTimings()
 {
     for (const TAction& action : Actions) {
-        benchmark::RegisterBenchmark((std::string("BM_Program") + action.Name).c_str(),
-            [&action](benchmark::State& state) { Timed(state, action, action.Program); })
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("BM_Floor") + action.Name).c_str(),
-            [&action](benchmark::State& state) { Timed(state, action, action.Floor); })
-            ->Unit(benchmark::kMicrosecond);
+        for (const TSide* side : { &action.Program, &action.Floor })
+            benchmark::RegisterBenchmark(side->Benchmark, [&action, side](benchmark::State& state) {
+                Timed(state, action, *side);
+            })->Unit(benchmark::kMicrosecond);
     }
 }
 

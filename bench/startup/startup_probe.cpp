@@ -303,6 +303,7 @@ int main(int argc, char* argv[])
     const bool header = options.Header;
     const std::string label = options.Label.empty() ? mode : options.Label;
     std::vector<TProgram> programs;
+    programs.reserve(options.Programs.size());
     for (const auto& [name, path] : options.Programs)
         programs.push_back({ name, path, {}, {}, {}, {}, {} });
     std::signal(SIGPIPE, SIG_IGN);
