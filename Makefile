@@ -88,6 +88,7 @@ bench: build
 	$(BUILD)/bench/$$b --instructions; done
 	@scripts/bench-repaint $(BUILD)
 	@scripts/bench-startup $(BUILD)
+	@scripts/bench-response $(BUILD)
 
 package: deps
 	@scripts/package

@@ -1,6 +1,6 @@
 // The program's actions against a floor, side by side in one run:
 //
-//   action_bench [Google Benchmark flags]     times of Compute, Clear and Ctrl+R
+//   action_bench [Google Benchmark flags]     times of Compute, Clear, Ctrl+R and a key
 //   action_bench --instructions               instructions of each (callgrind)
 //
 // The floor is the program's window in bare Qt with the least code for each
@@ -13,9 +13,14 @@
 // the verdict and repaints the client widget; its Copy Result puts the verdict
 // on the clipboard. The program is the real window with 99, 99, 99 typed. Each
 // step clicks the button (or triggers the menu item) and handles the events
-// until the paints are done. Offscreen unless QT_QPA_PLATFORM says otherwise.
+// until the paints are done. The key is a digit typed into the first edit box,
+// focused in its active window, over the box's whole text (selected first, so
+// the text stays one digit), sent to the window as the platform sends it, then
+// the events handled until the box is painted. Offscreen unless
+// QT_QPA_PLATFORM says otherwise.
 
 #include "application.h"
+#include "floor_parts.h"
 #include "font_report.h"
 #include "instructions.h"
 #include "program_window.h"
@@ -25,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -33,16 +39,19 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
+using bench::Opaque;
 using bench::Settle;
 
 constexpr int DesignedWidth = 418;
@@ -64,9 +73,7 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
-        const QColor face = palette().color(QPalette::Button);
-        for (const QRect& rect : event->region())
-            painter.fillRect(rect, face);
+        bench::FillFace(painter, *this, event->region());
         painter.setPen(palette().color(QPalette::WindowText));
         const char* letters[] = { "A", "B", "C" };
         for (int i = 0; i < 3; ++i)
@@ -91,14 +98,8 @@ struct TFloorWindow {
 
     TFloorWindow()
     {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(13);
-        font.setBold(true);
-        Window.setFont(font);
-        // As the program's: the menu bar keeps the desktop's menu font.
-        QFont menuFont = QApplication::font("QMenuBar");
-        menuFont.setResolveMask(QFont::AllPropertiesResolved);
-        Window.menuBar()->setFont(menuFont);
+        Window.setFont(bench::ProgramFont());
+        bench::UseMenuFont(*Window.menuBar(), "QMenuBar");
         QMenu* edit = Window.menuBar()->addMenu(QStringLiteral("&Edit"));
         Copy = edit->addAction(QStringLiteral("Copy &Result"), QKeySequence(Qt::CTRL | Qt::Key_R));
         QObject::connect(Copy, &QAction::triggered,
@@ -131,13 +132,6 @@ struct TFloorWindow {
         });
         Window.setCentralWidget(Client);
     }
-
-    template <class T> static T* Opaque(T* child)
-    {
-        child->setBackgroundRole(QPalette::Button);
-        child->setAutoFillBackground(true);
-        return child;
-    }
 };
 
 std::unique_ptr<TFloorWindow> floorWindow;
@@ -150,80 +144,113 @@ void TypeSides()
         edit->setText(QStringLiteral("99"));
 }
 
-// The steps, each ending with the events handled.
-void ProgramCompute()
+// A digit typed into `box`, in the window that holds it, over its whole text.
+void TypeDigit(QWidget* box)
 {
-    FormTriangle->ButtonCompute->Click();
-    QCoreApplication::processEvents();
+    qobject_cast<QLineEdit*>(box)->selectAll();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    QWindow* window = box->window()->windowHandle();
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
 }
-void FloorCompute()
+
+// The box of the key focused, in its window made the active one.
+void FocusFirstBox(QWidget* box)
 {
-    floorWindow->Compute->click();
-    QCoreApplication::processEvents();
+    box->window()->activateWindow();
+    Settle();
+    box->setFocus();
+    Settle();
 }
-void ProgramCopy()
+
+// What an action's timing starts from: Compute and Copy Result with the sides
+// typed and a verdict shown; Clear after them, from a window already cleared
+// once; the key with the first box focused.
+enum class TStart { Computed, Typed, Focused };
+
+struct TSide {
+    const char* Benchmark; // BM_Program<Action> or BM_Floor<Action>
+    void (*Act)();
+    QWidget* (*FirstBox)();
+};
+
+struct TAction {
+    const char* Figure; // the instruction counts' name
+    TStart Start;
+    TSide Program, Floor;
+};
+
+QWidget* ProgramFirstBox() { return FormTriangle->EditBoxA->Widget(); }
+QWidget* FloorFirstBox() { return floorWindow->Edits[0]; }
+
+const TAction Actions[] = {
+    { "Compute", TStart::Computed,
+        { "BM_ProgramCompute", [] { FormTriangle->ButtonCompute->Click(); }, ProgramFirstBox },
+        { "BM_FloorCompute", [] { floorWindow->Compute->click(); }, FloorFirstBox } },
+    { "Ctrl+R", TStart::Computed,
+        { "BM_ProgramCopyResult", [] { FormTriangle->Copy1->Click(); }, ProgramFirstBox },
+        { "BM_FloorCopyResult", [] { floorWindow->Copy->trigger(); }, FloorFirstBox } },
+    { "Clear", TStart::Typed,
+        { "BM_ProgramClear", [] { FormTriangle->ButtonClear->Click(); }, ProgramFirstBox },
+        { "BM_FloorClear", [] { floorWindow->Clear->click(); }, FloorFirstBox } },
+    { "Key", TStart::Focused,
+        { "BM_ProgramKey", [] { TypeDigit(ProgramFirstBox()); }, ProgramFirstBox },
+        { "BM_FloorKey", [] { TypeDigit(FloorFirstBox()); }, FloorFirstBox } },
+};
+
+// A step: the action, then the events handled until its paints are done.
+void Step(const TSide& side)
 {
-    FormTriangle->Copy1->Click();
-    QCoreApplication::processEvents();
-}
-void FloorCopy()
-{
-    floorWindow->Copy->trigger();
-    QCoreApplication::processEvents();
-}
-void ProgramClear()
-{
-    FormTriangle->ButtonClear->Click();
-    QCoreApplication::processEvents();
-}
-void FloorClear()
-{
-    floorWindow->Clear->click();
+    side.Act();
     QCoreApplication::processEvents();
 }
 
-// Compute and Copy Result with the sides typed and a verdict shown; Clear
-// after them, from a window already cleared once.
-template <void (*Step)()> void Timed(benchmark::State& state, bool typed)
+void Timed(benchmark::State& state, const TAction& action, const TSide& side)
 {
+    if (action.Start == TStart::Focused)
+        FocusFirstBox(side.FirstBox());
     TypeSides();
-    if (typed) {
-        ProgramCompute();
-        FloorCompute();
+    if (action.Start == TStart::Computed) {
+        Step(Actions[0].Program);
+        Step(Actions[0].Floor);
     }
     Settle();
     for (auto _ : state)
-        Step();
+        Step(side);
 }
 
-void BM_ProgramCompute(benchmark::State& state) { Timed<ProgramCompute>(state, true); }
-void BM_FloorCompute(benchmark::State& state) { Timed<FloorCompute>(state, true); }
-void BM_ProgramCopyResult(benchmark::State& state) { Timed<ProgramCopy>(state, true); }
-void BM_FloorCopyResult(benchmark::State& state) { Timed<FloorCopy>(state, true); }
-void BM_ProgramClear(benchmark::State& state) { Timed<ProgramClear>(state, false); }
-void BM_FloorClear(benchmark::State& state) { Timed<FloorClear>(state, false); }
+void RegisterTimings()
+{
+    for (const TAction& action : Actions) {
+        for (const TSide* side : { &action.Program, &action.Floor })
+            benchmark::RegisterBenchmark(side->Benchmark, [&action, side](benchmark::State& state) {
+                Timed(state, action, *side);
+            })->Unit(benchmark::kMicrosecond);
+    }
+}
 
 constexpr int CountedSteps = 50;
 
 int CountActions()
 {
     TypeSides();
-    bench::CountInstructions("Compute/program", CountedSteps, ProgramCompute);
-    bench::CountInstructions("Compute/floor", CountedSteps, FloorCompute);
-    bench::CountInstructions("Ctrl+R/program", CountedSteps, ProgramCopy);
-    bench::CountInstructions("Ctrl+R/floor", CountedSteps, FloorCopy);
-    bench::CountInstructions("Clear/program", CountedSteps, ProgramClear);
-    bench::CountInstructions("Clear/floor", CountedSteps, FloorClear);
+    for (const TAction& action : Actions) {
+        for (const auto& counted :
+            { std::pair(&action.Program, "/program"), std::pair(&action.Floor, "/floor") }) {
+            const TSide* side = counted.first;
+            if (action.Start == TStart::Focused)
+                FocusFirstBox(side->FirstBox());
+            bench::CountInstructions(
+                std::string(action.Figure) + counted.second, CountedSteps, [side] { Step(*side); });
+        }
+    }
     return 0;
 }
 
 void Show()
 {
-    Application->CreateForm(FormTriangle);
-    if (!FormTriangle)
-        std::exit(1);
-    FormTriangle->Show();
-    FormTriangle->Window()->move(0, 0);
+    bench::ShowProgram();
     floorWindow = std::make_unique<TFloorWindow>();
     floorWindow->Window.show();
     floorWindow->Window.move(600, 0);
@@ -236,13 +263,6 @@ void Show()
 
 } // namespace
 
-BENCHMARK(BM_ProgramCompute)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FloorCompute)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProgramCopyResult)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FloorCopyResult)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProgramClear)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FloorClear)->Unit(benchmark::kMicrosecond);
-
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -251,7 +271,7 @@ int main(int argc, char** argv)
         return bench::PrintInstructionRatios("instructions per action (callgrind)",
             bench::RunUnderCallgrind(
                 std::filesystem::read_symlink("/proc/self/exe"), { "--count-instructions" }),
-            { "Compute", "Clear", "Ctrl+R" }, CountedSteps);
+            { "Compute", "Clear", "Ctrl+R", "Key" }, CountedSteps);
     }
 
     // Qt is given no arguments: the command line is the benchmark's.
@@ -266,6 +286,7 @@ int main(int argc, char** argv)
     }
     bench::PrintFont("program", FormTriangle->Font());
     bench::PrintFont("floor", floorWindow->Window.font());
+    RegisterTimings();
 
     const int status = bench::RunInterleaved(argc, argv, "action (us)");
     floorWindow.reset();

@@ -30,6 +30,7 @@
 // instructions of one full repaint of each, at each size, and their ratio.
 
 #include "application.h"
+#include "floor_parts.h"
 #include "font_report.h"
 #include "instructions.h"
 #include "program_window.h"
@@ -66,6 +67,7 @@ constexpr int DesignedHeight = 227;
 constexpr int PeakWidth = 3840;
 constexpr int PeakHeight = 2160;
 
+using bench::Opaque;
 using bench::Settle;
 
 // Until the window is on the screen, as far as the platform says.
@@ -87,9 +89,7 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(13);
-        font.setBold(true);
+        const QFont font = bench::ProgramFont();
         setFont(font);
         for (int i = 0; i < 3; ++i)
             Opaque(new QLineEdit(this))->setGeometry(72, 32 + 32 * i, 65, 24);
@@ -108,23 +108,11 @@ public:
                 label.Text });
     }
 
-private:
-    // As in the program: a child that fills its corners is not repainted when
-    // its parent is, nor its parent beneath it.
-    static QWidget* Opaque(QWidget* child)
-    {
-        child->setBackgroundRole(QPalette::Button);
-        child->setAutoFillBackground(true);
-        return child;
-    }
-
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
-        const QColor face = palette().color(QPalette::Button);
-        for (const QRect& rect : event->region())
-            painter.fillRect(rect, face);
+        const QColor face = bench::FillFace(painter, *this, event->region());
 
         const int mid = width() / 2;
         const int base = height() - 1;
@@ -159,24 +147,18 @@ bool ResizeFloor(int width, int height)
     return floorScene->size() == QSize(width, height);
 }
 
-void ComputeAll99()
+// The floor's full repaint, to the end of its paint.
+void RepaintFloor()
 {
-    FormTriangle->EditBoxA->SetText("99");
-    FormTriangle->EditBoxB->SetText("99");
-    FormTriangle->EditBoxC->SetText("99");
-    FormTriangle->ButtonCompute->Click();
-    Settle();
+    floorScene->update();
+    QCoreApplication::processEvents();
 }
 
 void ShowProgram()
 {
-    Application->CreateForm(FormTriangle);
-    if (!FormTriangle)
-        std::exit(1);
-    FormTriangle->Show();
-    FormTriangle->Window()->move(0, 0);
+    bench::ShowProgram();
     WaitExposed(*FormTriangle->Window());
-    ComputeAll99();
+    bench::ComputeSides("99", "99", "99");
 }
 
 void ShowFloor()
@@ -193,38 +175,35 @@ void Label(benchmark::State& state, int width, int height)
     state.SetBytesProcessed(state.iterations() * width * height * 4);
 }
 
-void BM_Program(benchmark::State& state)
+// Full repaints of one window at the benchmark's size; `refused` when it
+// cannot take that size.
+void Repaints(
+    benchmark::State& state, bool (*resize)(int, int), void (*repaint)(), const char* refused)
 {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    if (!bench::ResizeClient(width, height)) {
-        state.SkipWithError("the client area cannot take that size");
+    if (!resize(width, height)) {
+        state.SkipWithError(refused);
         return;
     }
+    for (auto _ : state)
+        repaint();
+    Label(state, width, height);
+}
+
+void BM_Program(benchmark::State& state)
+{
     if (!TriangleShown) {
         state.SkipWithError("no triangle is shown");
         return;
     }
-    for (auto _ : state) {
-        FormTriangle->Invalidate();
-        QCoreApplication::processEvents();
-    }
-    Label(state, width, height);
+    Repaints(
+        state, bench::ResizeClient, bench::RepaintProgram, "the client area cannot take that size");
 }
 
 void BM_Floor(benchmark::State& state)
 {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    if (!ResizeFloor(width, height)) {
-        state.SkipWithError("the floor cannot take that size");
-        return;
-    }
-    for (auto _ : state) {
-        floorScene->update();
-        QCoreApplication::processEvents();
-    }
-    Label(state, width, height);
+    Repaints(state, ResizeFloor, RepaintFloor, "the floor cannot take that size");
 }
 
 // One window alone at 3840 x 2160, repainted in full: its peak memory in KiB.
@@ -323,14 +302,9 @@ int CountRepaints()
     for (const auto& size : countedSizes) {
         if (!bench::ResizeClient(size[0], size[1]) || !ResizeFloor(size[0], size[1]))
             return 1;
-        bench::CountInstructions(SizeName(size) + "/program", CountedRepaints, [] {
-            FormTriangle->Invalidate();
-            QCoreApplication::processEvents();
-        });
-        bench::CountInstructions(SizeName(size) + "/floor", CountedRepaints, [] {
-            floorScene->update();
-            QCoreApplication::processEvents();
-        });
+        bench::CountInstructions(
+            SizeName(size) + "/program", CountedRepaints, bench::RepaintProgram);
+        bench::CountInstructions(SizeName(size) + "/floor", CountedRepaints, RepaintFloor);
     }
     return 0;
 }

@@ -3,6 +3,8 @@
 // (DejaVu Sans, bold, 13 px) with a menu bar in the desktop's menu font, as
 // the program's, and two line edits, shown at the program's size.
 
+#include "floor_parts.h"
+
 #include <QApplication>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -14,13 +16,8 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QMainWindow window;
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    window.setFont(font);
-    QFont menuFont = QApplication::font("QMenuBar");
-    menuFont.setResolveMask(QFont::AllPropertiesResolved);
-    window.menuBar()->setFont(menuFont);
+    window.setFont(bench::ProgramFont());
+    bench::UseMenuFont(*window.menuBar(), "QMenuBar");
     QMenu* edit = window.menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->addAction(QStringLiteral("Copy &Result"), QKeySequence(Qt::CTRL | Qt::Key_R));
 

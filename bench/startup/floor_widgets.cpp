@@ -3,10 +3,15 @@
 // the program's font (DejaVu Sans, bold, 13 px), its menu bar and menu in the
 // desktop's menu font, a scroll area as the client area with its bars off,
 // three line edits and two push buttons at the program's places, filling their
-// corners, and the four labels painted as text on the client area.
+// corners, and the four labels painted as text on the client area. Its Copy
+// Result (Ctrl+R) puts a fixed text on the clipboard, so that
+// bench/response/ can hold the program's against it.
+
+#include "floor_parts.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -23,6 +28,8 @@ public:
     TClient()
     {
         setFrameShape(QFrame::NoFrame);
+        // As the program's: the client area takes no focus, the first edit box does.
+        setFocusPolicy(Qt::NoFocus);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -35,9 +42,7 @@ protected:
         if (event->type() != QEvent::Paint)
             return QAbstractScrollArea::viewportEvent(event);
         QPainter painter(viewport());
-        const QColor face = palette().color(QPalette::Button);
-        for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
-            painter.fillRect(rect, face);
+        bench::FillFace(painter, *this, static_cast<QPaintEvent*>(event)->region());
         const QFontMetrics metrics(font());
         painter.setPen(palette().color(QPalette::WindowText));
         // The verdict's label is empty at start-up, one space wide.
@@ -54,44 +59,28 @@ protected:
     }
 };
 
-QWidget* Opaque(QWidget* child)
-{
-    child->setBackgroundRole(QPalette::Button);
-    child->setAutoFillBackground(true);
-    return child;
-}
-
-// As the program's menus: the desktop's menu font, whatever the window's is.
-void MenuFont(QWidget& menu, const char* className)
-{
-    QFont font = QApplication::font(className);
-    font.setResolveMask(QFont::AllPropertiesResolved);
-    menu.setFont(font);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QMainWindow window;
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    window.setFont(font);
+    window.setFont(bench::ProgramFont());
     auto* bar = new QMenuBar(&window);
-    MenuFont(*bar, "QMenuBar");
+    bench::UseMenuFont(*bar, "QMenuBar");
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    MenuFont(*edit, "QMenu");
-    edit->addAction(QStringLiteral("Copy &Result"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    bench::UseMenuFont(*edit, "QMenu");
+    // Copy Result puts a text as long as a verdict on the clipboard.
+    edit->addAction(QStringLiteral("Copy &Result"), QKeySequence(Qt::CTRL | Qt::Key_R),
+        [] { QGuiApplication::clipboard()->setText(QStringLiteral("Scalene")); });
     window.setMenuBar(bar);
 
     auto* client = new TClient;
     QWidget* area = client->viewport();
     for (int i = 0; i < 3; ++i)
-        Opaque(new QLineEdit(area))->setGeometry(72, 32 + 32 * i, 65, 24);
-    Opaque(new QPushButton(QStringLiteral("Compute"), area))->setGeometry(176, 32, 75, 25);
-    Opaque(new QPushButton(QStringLiteral("Clear"), area))->setGeometry(288, 32, 75, 25);
+        bench::Opaque(new QLineEdit(area))->setGeometry(72, 32 + 32 * i, 65, 24);
+    bench::Opaque(new QPushButton(QStringLiteral("Compute"), area))->setGeometry(176, 32, 75, 25);
+    bench::Opaque(new QPushButton(QStringLiteral("Clear"), area))->setGeometry(288, 32, 75, 25);
     window.setCentralWidget(client);
 
     window.resize(418, 227);

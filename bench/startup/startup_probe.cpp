@@ -24,6 +24,10 @@
 // and the table gives the first one's ratio to each. --label names the rows
 // (default: the mode).
 
+#include "probe_options.h"
+#include "probe_table.h"
+#include "x11_probe.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -48,7 +52,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Fail;
+using bench::Median;
+using bench::MsSince;
 
 struct TProgram {
     std::string Name;
@@ -72,17 +79,6 @@ struct TUsage {
     double PeakMiB = 0;
     double CpuMs = 0;
 };
-
-[[noreturn]] void Fail(const std::string& message)
-{
-    std::fprintf(stderr, "startup_probe: %s\n", message.c_str());
-    std::exit(2);
-}
-
-double MsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // The processor time that all threads of a process have had so far, from the
 // scheduler's own count in nanoseconds; less disturbed than the wall clock by
@@ -113,24 +109,7 @@ int PidFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 pid_t Start(const TProgram& program, const std::vector<std::pair<std::string, std::string>>& env,
     int keepFd)
 {
-    const pid_t pid = fork();
-    if (pid < 0)
-        Fail(std::string("fork: ") + std::strerror(errno));
-    if (pid == 0) {
-        for (const auto& [name, value] : env)
-            setenv(name.c_str(), value.c_str(), 1);
-        if (keepFd >= 0)
-            fcntl(keepFd, F_SETFD, 0);
-        // What Qt says on the way up is the same for every run and is not
-        // measured; an exec that fails shows as exit status 127.
-        if (const int null = open("/dev/null", O_WRONLY); null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-        }
-        execl(program.Path.c_str(), program.Path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
+    return bench::StartQuietly(program.Path, env, keepFd);
 }
 
 // Kills the program after it has had `settleMs` to go idle, and gives its peak
@@ -205,7 +184,7 @@ public:
         root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
         const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-        pidAtom_ = Atom("_NET_WM_PID");
+        pidAtom_ = bench::InternAtom(connection_, "_NET_WM_PID");
         xcb_flush(connection_);
     }
     ~TX11Watch() { xcb_disconnect(connection_); }
@@ -214,7 +193,7 @@ public:
 
     TRun Run(const TProgram& program, int settleMs)
     {
-        Drain();
+        bench::DropEvents(connection_);
         windows_.clear();
         const auto start = Clock::now();
         const pid_t pid = Start(program, { { "QT_QPA_PLATFORM", "xcb" } }, -1);
@@ -254,28 +233,9 @@ private:
         std::optional<bool> Ours;
     };
 
-    xcb_atom_t Atom(const char* name)
-    {
-        auto* reply = xcb_intern_atom_reply(connection_,
-            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }
-
     bool OwnedBy(xcb_window_t window, pid_t pid)
     {
-        auto* reply = xcb_get_property_reply(connection_,
-            xcb_get_property(connection_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        bool owned = false;
-        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
-            std::uint32_t value = 0;
-            std::memcpy(&value, xcb_get_property_value(reply), sizeof value);
-            owned = value == static_cast<std::uint32_t>(pid);
-        }
-        std::free(reply);
-        return owned;
+        return bench::OwnedBy(connection_, pidAtom_, window, pid);
     }
 
     // True at the first frame.
@@ -287,13 +247,7 @@ private:
             if (created.parent != root_)
                 return false;
             TWatched watched;
-            watched.Damage = xcb_generate_id(connection_);
-            // Fails harmlessly for input-only windows: the error is read and dropped.
-            xcb_damage_create(
-                connection_, watched.Damage, created.window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-            const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            xcb_change_window_attributes(connection_, created.window, XCB_CW_EVENT_MASK, &mask);
-            xcb_flush(connection_);
+            watched.Damage = bench::WatchWindow(connection_, created.window);
             windows_[created.window] = watched;
         } else if (type == XCB_MAP_NOTIFY) {
             const auto& mapped = reinterpret_cast<const xcb_map_notify_event_t&>(event);
@@ -318,13 +272,6 @@ private:
         return false;
     }
 
-    void Drain()
-    {
-        xcb_flush(connection_);
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_))
-            std::free(event);
-    }
-
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
     xcb_atom_t pidAtom_ = 0;
@@ -332,55 +279,33 @@ private:
     std::map<xcb_window_t, TWatched> windows_;
 };
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-void Usage()
-{
-    std::fprintf(stderr,
-        "usage: startup_probe [--runs N] [--settle MS] [--no-header] [--label TEXT] "
-        "--x11|--offscreen NAME=PROGRAM ...\n");
-    std::exit(2);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    int runs = 11;
+    const char* usage = "startup_probe [--runs N] [--settle MS] [--no-header] [--label TEXT] "
+                        "--x11|--offscreen NAME=PROGRAM ...";
     int settleMs = 300;
-    bool header = true;
     std::string mode;
-    std::string label;
+    const bench::TProbeOptions options
+        = bench::ParseProbeOptions(argc, argv, 11, usage, [&](const std::string& argument, int& i) {
+              if (argument == "--settle" && i < argc)
+                  settleMs = std::max(0, std::atoi(argv[i++]));
+              else if (argument == "--x11" || argument == "--offscreen")
+                  mode = argument.substr(2);
+              else
+                  return false;
+              return true;
+          });
+    if (mode.empty())
+        bench::ProbeUsage(usage);
+    const int runs = options.Runs;
+    const bool header = options.Header;
+    const std::string label = options.Label.empty() ? mode : options.Label;
     std::vector<TProgram> programs;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--runs" && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else if (argument == "--settle" && i + 1 < argc)
-            settleMs = std::max(0, std::atoi(argv[++i]));
-        else if (argument == "--no-header")
-            header = false;
-        else if (argument == "--label" && i + 1 < argc)
-            label = argv[++i];
-        else if (argument == "--x11" || argument == "--offscreen")
-            mode = argument.substr(2);
-        else if (const auto equals = argument.find('='); equals != std::string::npos && equals > 0)
-            programs.push_back(
-                { argument.substr(0, equals), argument.substr(equals + 1), {}, {}, {}, {}, {} });
-        else
-            Usage();
-    }
-    if (mode.empty() || programs.empty())
-        Usage();
-    if (label.empty())
-        label = mode;
+    programs.reserve(options.Programs.size());
+    for (const auto& [name, path] : options.Programs)
+        programs.push_back({ name, path, {}, {}, {}, {}, {} });
     std::signal(SIGPIPE, SIG_IGN);
 
     std::optional<TX11Watch> x11;
@@ -406,29 +331,18 @@ int main(int argc, char* argv[])
         }
     }
 
-    if (header) {
-        std::printf("%-48s", "figure");
-        for (const TProgram& program : programs)
-            std::printf(" %12s", program.Name.c_str());
-        for (std::size_t i = 1; i < programs.size(); ++i)
-            std::printf(" %12s", ("/ " + programs[i].Name).c_str());
-        std::printf("\n");
-    }
-    const auto row = [&](const char* figure, auto value) {
-        std::printf("%-48s", (label + " " + figure).c_str());
-        for (const TProgram& program : programs)
-            std::printf(" %12.2f", value(program));
-        for (std::size_t i = 1; i < programs.size(); ++i) {
-            const double floorValue = value(programs[i]);
-            std::printf(" %12.3f", floorValue > 0 ? value(programs.front()) / floorValue : 0.0);
-        }
-        std::printf("\n");
-    };
-    row("first frame (ms)", [](const TProgram& p) { return Median(p.FrameMs); });
-    row("CPU to first frame (ms)", [](const TProgram& p) { return Median(p.FrameCpuMs); });
+    const bench::TProbeTable table(bench::TProbeTable::NamesOf(programs), label, 2);
+    if (header)
+        table.PrintHeader();
+    table.PrintRow(
+        "first frame (ms)", programs, [](const TProgram& p) { return Median(p.FrameMs); });
+    table.PrintRow("CPU to first frame (ms)", programs,
+        [](const TProgram& p) { return Median(p.FrameCpuMs); });
     if (x11)
-        row("window mapped (ms)", [](const TProgram& p) { return Median(p.MapMs); });
-    row("peak RSS (MiB)", [](const TProgram& p) { return Median(p.PeakMiB); });
-    row("CPU time, whole run (ms)", [](const TProgram& p) { return Median(p.CpuMs); });
+        table.PrintRow(
+            "window mapped (ms)", programs, [](const TProgram& p) { return Median(p.MapMs); });
+    table.PrintRow("peak RSS (MiB)", programs, [](const TProgram& p) { return Median(p.PeakMiB); });
+    table.PrintRow(
+        "CPU time, whole run (ms)", programs, [](const TProgram& p) { return Median(p.CpuMs); });
     return 0;
 }

@@ -39,17 +39,9 @@ protected:
 
 TPaintCounter* paintCounter = nullptr;
 
+using bench::ComputeSides;
 using bench::ResizeClient;
 using bench::Settle;
-
-void Compute(const std::string& a, const std::string& b, const std::string& c)
-{
-    FormTriangle->EditBoxA->SetText(a);
-    FormTriangle->EditBoxB->SetText(b);
-    FormTriangle->EditBoxC->SetText(c);
-    FormTriangle->ButtonCompute->Click();
-    Settle();
-}
 
 constexpr int DesignedWidth = 418;
 constexpr int DesignedHeight = 227;
@@ -61,16 +53,14 @@ void BM_ComputeAccepted(benchmark::State& state)
     const std::string side = std::to_string(state.range(0));
     const std::string a = state.range(0) == 5 ? "3" : side;
     const std::string b = state.range(0) == 5 ? "4" : side;
-    Compute(a, b, side);
+    ComputeSides(a, b, side);
     if (!TriangleShown) {
         state.SkipWithError("the triple was not accepted");
         return;
     }
     const int paintsBefore = paintCounter->Paints;
-    for (auto _ : state) {
-        FormTriangle->ButtonCompute->Click();
-        QCoreApplication::processEvents();
-    }
+    for (auto _ : state)
+        bench::ClickCompute();
     state.counters["paints"] = benchmark::Counter(
         paintCounter->Paints - paintsBefore, benchmark::Counter::kAvgIterations);
     if (!TriangleShown || FormTriangle->LabelResult->Caption().empty())
@@ -85,14 +75,12 @@ void BM_FullRepaint(benchmark::State& state)
         state.SkipWithError("the client area cannot take that size");
         return;
     }
-    Compute("99", "99", "99");
+    ComputeSides("99", "99", "99");
     state.SetLabel(std::to_string(FormTriangle->ClientWidth()) + " x "
         + std::to_string(FormTriangle->ClientHeight()) + " client area");
     const int paintsBefore = paintCounter->Paints;
-    for (auto _ : state) {
-        FormTriangle->Invalidate();
-        QCoreApplication::processEvents();
-    }
+    for (auto _ : state)
+        bench::RepaintProgram();
     state.counters["paints"] = benchmark::Counter(
         paintCounter->Paints - paintsBefore, benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(
