@@ -99,10 +99,8 @@ void TForm::Show()
     // compositor's), it makes the frame only once the window is shown; the
     // first frame is still to come, so the window's own frame takes its place
     // now, at the designed outer size, without a jump.
-    if (!frame && handle.frameMargins() != qtFrame) {
+    if (!frame && handle.frameMargins() != qtFrame && !TakeOverQtFrame(*window_, outer))
         window_->resize(outer.shrunkBy(handle.frameMargins()));
-        TakeOverQtFrame(*window_);
-    }
 }
 
 void TForm::Close() { window_->close(); }

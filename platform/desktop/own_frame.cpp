@@ -292,13 +292,12 @@ QRect TOwnFrameGeometry::IconRect()
     return { Margins.left() + ButtonGap, 4, IconSide, IconSide };
 }
 
-bool TakeOverQtFrame(QMainWindow& window)
+bool TakeOverQtFrame(QMainWindow& window, QSize outer)
 {
     QWindow* handle = window.windowHandle();
     if (handle == nullptr || handle->frameMargins().isNull()
         || QGuiApplication::platformName() != QLatin1String("wayland"))
         return false;
-    const QSize outer = window.frameGeometry().size();
     // Told to the window system only: through the widget, the window would be
     // hidden and made anew.
     window.overrideWindowFlags(window.windowFlags() | Qt::FramelessWindowHint);

@@ -59,10 +59,10 @@ private:
     QSize outer_;
 };
 
-// Where Qt has made a frame of its own for `window`, which is shown and has
-// not yet painted, puts this frame in its place: the window becomes frameless
-// and keeps its outer size. Returns whether it did.
-bool TakeOverQtFrame(QMainWindow& window);
+// Where Qt has made a frame of its own on Wayland for `window`, which is
+// shown and has not yet painted, puts this frame in its place: the window
+// becomes frameless and takes the outer size `outer`. Returns whether it did.
+bool TakeOverQtFrame(QMainWindow& window, QSize outer);
 
 // Gives `window` this frame, whatever the platform (for the tests).
 void InstallOwnFrame(QMainWindow& window);

@@ -234,7 +234,7 @@ private slots:
         window.resize(Designed);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(!TakeOverQtFrame(window));
+        QVERIFY(!TakeOverQtFrame(window, Designed));
         QCOMPARE(window.contentsMargins(), QMargins());
         QCOMPARE(window.centralWidget()->geometry(), QRect(QPoint(0, 0), Designed));
     }
