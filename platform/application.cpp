@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <array>
 #include <cctype>
 #include <csignal>
@@ -107,6 +108,9 @@ struct TApplication::TState {
     // gets one line that says why, and exit code 1.
     static void RunningMessages(
         QtMsgType type, const QMessageLogContext& context, const QString& message);
+    // What the session client reported: a registration, the session's end, or
+    // why the program goes on without session management.
+    void TakeSessionEvent(TApplication& application, TDesktopGuard::TSession event);
 
     // The title, from the program file's name; the program's name in lines on
     // stderr, in lower case.
@@ -117,9 +121,11 @@ struct TApplication::TState {
 
     std::unique_ptr<TGuardedApplication> qt;
     std::unique_ptr<QSocketNotifier> termination;
-    // The place in the desktop's session, while the program has one.
-    std::unique_ptr<TSessionClient> session;
+    // The desktop's peers met first, and the place in the desktop's session,
+    // while the program has one.
+    std::unique_ptr<TDesktopGuard> guard;
     std::unique_ptr<QSocketNotifier> sessionEvents;
+    std::unique_ptr<QTimer> sessionWait;
 
     // Qt's messages: the handler that was there before, the first warning of
     // the start, and the desktop whose display's loss ends the program.
@@ -166,16 +172,16 @@ TApplication::TApplication(int& argc, char** argv)
             state.programName.c_str());
         std::exit(1);
     }
-    // Before Qt starts its threads; the registration goes on while Qt starts.
-    state.session = TDesktopConnection::StartSessionClient(argc > 0 ? argv[0] : "triangle");
-    TDesktopConnection::Prepare(state.programName);
+    // Before Qt starts its threads; the registration goes on while the
+    // window opens.
+    state.guard = TDesktopConnection::Prepare(state.programName, argc > 0 ? argv[0] : "triangle");
     state.earlierMessages = qInstallMessageHandler(&TState::StartupMessages);
     {
         const TDisplayWait connecting = TDesktopConnection::BoundConnection(state.programName);
         state.qt = std::make_unique<TGuardedApplication>(argc, argv);
     }
     state.startupWarning.clear();
-    state.desktop.Connected(state.programName);
+    state.desktop.Connected();
     qInstallMessageHandler(&TState::RunningMessages);
 
     // The title names the X11 window class; the desktop entry carries the same
@@ -198,7 +204,8 @@ TApplication::~TApplication()
         SetErrorSink(nullptr); // no box can be shown without the QApplication
     state_->termination.reset();
     state_->sessionEvents.reset();
-    state_->session.reset();
+    state_->sessionWait.reset();
+    state_->guard.reset();
     state_->qt.reset();
     // Qt's messages go where they went before this application object.
     qInstallMessageHandler(state_->earlierMessages);
@@ -236,35 +243,49 @@ void TApplication::EndSession()
 void TApplication::JoinSession()
 {
     TState& state = *state_;
-    if (!state.session)
+    if (!state.guard || !state.guard->AsksSessionManager())
         return;
-    if (state.session->Settle() != TSessionClient::TOutcome::Registered) {
+    state.sessionEvents
+        = std::make_unique<QSocketNotifier>(state.guard->ReportDescriptor(), QSocketNotifier::Read);
+    QObject::connect(state.sessionEvents.get(), &QSocketNotifier::activated,
+        [this] { state_->TakeSessionEvent(*this, state_->guard->NextSessionEvent()); });
+    state.sessionWait = std::make_unique<QTimer>();
+    state.sessionWait->setSingleShot(true);
+    QObject::connect(state.sessionWait.get(), &QTimer::timeout,
+        [this] { state_->TakeSessionEvent(*this, state_->guard->GiveUpSession()); });
+    state.sessionWait->start(state.guard->SessionWaitLeft());
+    // What came while the window was made counts.
+    state.TakeSessionEvent(*this, state.guard->NextSessionEvent());
+}
+
+void TApplication::TState::TakeSessionEvent(
+    TApplication& application, TDesktopGuard::TSession event)
+{
+    TState& state = *this;
+    switch (event) {
+    case TDesktopGuard::TSession::Pending:
+        return;
+    case TDesktopGuard::TSession::Registered:
+        state.sessionWait->stop();
+        return;
+    case TDesktopGuard::TSession::Die:
+        state.sessionEvents->setEnabled(false);
+        application.EndSession();
+        return;
+    case TDesktopGuard::TSession::Lost:
+        std::fprintf(stderr, "%s: %s; going on without session management\n",
+            state.programName.c_str(), state.guard->SessionTrouble().c_str());
+        break;
+    case TDesktopGuard::TSession::Silent:
+    case TDesktopGuard::TSession::Refused:
+    case TDesktopGuard::TSession::Unreadable:
         std::fprintf(stderr, "%s: %s; starting without session management\n",
-            state.programName.c_str(), state.session->Trouble().c_str());
-        state.session.reset();
-        return;
+            state.programName.c_str(), state.guard->SessionTrouble().c_str());
+        break;
     }
-    state.sessionEvents = std::make_unique<QSocketNotifier>(
-        state.session->EventDescriptor(), QSocketNotifier::Read);
-    QObject::connect(state.sessionEvents.get(), &QSocketNotifier::activated, [this] {
-        TState& now = *state_;
-        switch (now.session->NextEvent()) {
-        case TSessionClient::TEvent::None:
-            return;
-        case TSessionClient::TEvent::Die:
-            now.sessionEvents->setEnabled(false);
-            EndSession();
-            return;
-        case TSessionClient::TEvent::Lost:
-            std::fprintf(stderr,
-                "%s: the session manager has gone; going on without session management\n",
-                now.programName.c_str());
-            // Watched no more: the descriptor closes with the client.
-            now.sessionEvents->setEnabled(false);
-            now.session.reset();
-            return;
-        }
-    });
+    // Watched no more: the descriptor closes with the guard.
+    state.sessionEvents->setEnabled(false);
+    state.sessionWait->stop();
 }
 
 int TApplication::Run()
@@ -278,8 +299,8 @@ int TApplication::Run()
             problem->c_str());
         return 1;
     }
-    JoinSession();
     state_->mainForm->Show();
+    JoinSession();
     signalPipe.loopRunning = 1;
     QApplication::exec();
     signalPipe.loopRunning = 0;

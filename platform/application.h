@@ -8,11 +8,11 @@
 // the session ending, close the main window as a user would; outside the loop
 // (the start, the end) they end the program at once, with exit code 0. SIGINT
 // keeps its default: it kills the program. The desktop's session manager is
-// spoken to by a process of its own (desktop/session_client.h): a logoff closes
+// spoken to by a process of its own (desktop/desktop_guard.h): a logoff closes
 // the main window too, and a manager that does not answer, or fails, costs the
-// session management and nothing else. What else the program does with the
-// desktop beside Qt is in desktop/ (desktop_connection.h).
-// Leaves out: hints, idle events, multiple forms beyond the first main one.
+// session management and nothing else; the window does not wait for it. What else the program does
+// with the desktop beside Qt is in desktop/ (desktop_connection.h). Leaves out: hints, idle events,
+// multiple forms beyond the first main one.
 
 #include "component.h"
 #include "error_box.h"
@@ -71,8 +71,8 @@ protected:
 
 private:
     void AdoptForm(TForm& form);
-    // Waits the short while the registration with the session manager may
-    // take, then watches for the session's end.
+    // Watches the registration with the session manager, which may take a
+    // short while past the window's opening, and then the session's end.
     void JoinSession();
     // The session ends: the main window closes, as a user closes it.
     void EndSession();

@@ -1,11 +1,13 @@
 #include "desktop_connection.h"
 
-#include "session_bus.h"
 #include "wayland_desktop.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <array>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -17,31 +19,64 @@ bool TalksToAssistiveTools()
     return !platform.startsWith("offscreen") && !platform.startsWith("minimal");
 }
 
-} // namespace
+bool OnX11() { return qgetenv("QT_QPA_PLATFORM").startsWith("xcb"); }
 
-// Qt's session management would run libICE in the program itself; the
-// program's own client runs it in a process of its own instead.
-std::unique_ptr<TSessionClient> TDesktopConnection::StartSessionClient(const char* programPath)
+// The program's own file, for the session manager to start it again.
+std::string ProgramFile(const char* programPath)
 {
-    const std::string networkIds = qEnvironmentVariable("SESSION_MANAGER").toStdString();
-    qunsetenv("SESSION_MANAGER");
-    if (networkIds.empty())
-        return nullptr;
-    std::string path = programPath;
     std::array<char, 4096> exe {};
     if (const auto length = readlink("/proc/self/exe", exe.data(), exe.size() - 1); length > 0)
-        path.assign(exe.data(), static_cast<std::size_t>(length));
-    return std::make_unique<TSessionClient>(networkIds, path);
+        return { exe.data(), static_cast<std::size_t>(length) };
+    return programPath;
 }
 
-void TDesktopConnection::Prepare(std::string_view programName)
+// An address of a kind no bus library knows fails at once, without a word.
+// Given as the accessibility bus's, Qt's bridge connects to it alone, fails,
+// and stays off; given as the session bus's, nothing else of Qt waits on the
+// silent one either.
+void KeepQtOffTheBuses(std::string_view programName, bool sessionToo)
+{
+    if (sessionToo)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("disabled:"));
+    qputenv("AT_SPI_BUS_ADDRESS", QByteArray("disabled:"));
+    std::fprintf(stderr, "%.*s: the %s bus does not answer; starting without accessibility\n",
+        static_cast<int>(programName.size()), programName.data(),
+        sessionToo ? "session" : "accessibility");
+}
+
+} // namespace
+
+std::unique_ptr<TDesktopGuard> TDesktopConnection::Prepare(
+    std::string_view programName, const char* programPath)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    if (TalksToAssistiveTools())
-        KeepAwayFromSilentBuses(programName);
-    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
+    if (OnX11())
         PrepareForDisplayLoss();
+
+    // Qt's session management would run libICE in the program itself; the
+    // guard's session client runs it in a process of its own instead.
+    TDesktopGuard::TPeers peers;
+    peers.SessionManager = qEnvironmentVariable("SESSION_MANAGER").toStdString();
+    qunsetenv("SESSION_MANAGER");
+    peers.Buses = TalksToAssistiveTools();
+    peers.BusPlan.ReadsDisplay = OnX11();
+    if (!peers.Buses && peers.SessionManager.empty())
+        return nullptr;
+    if (!peers.SessionManager.empty())
+        peers.ProgramPath = ProgramFile(programPath);
+    auto guard = std::make_unique<TDesktopGuard>(peers);
+    switch (guard->AwaitBuses()) {
+    case TDesktopGuard::TBuses::Answered:
+        break;
+    case TDesktopGuard::TBuses::SessionBusSilent:
+        KeepQtOffTheBuses(programName, true);
+        break;
+    case TDesktopGuard::TBuses::AccessibilityBusSilent:
+        KeepQtOffTheBuses(programName, false);
+        break;
+    }
+    return guard;
 }
 
 TDisplayWait TDesktopConnection::BoundConnection(const std::string& programName)
@@ -50,12 +85,7 @@ TDisplayWait TDesktopConnection::BoundConnection(const std::string& programName)
     return TDisplayWait(programName, std::chrono::milliseconds(3500));
 }
 
-void TDesktopConnection::Connected(std::string_view programName)
-{
-    display_ = TX11Display::OfApplication();
-    if (TalksToAssistiveTools())
-        KeepAwayFromSilentDisplayBus(programName, AccessibilityBusOnDisplay());
-}
+void TDesktopConnection::Connected() { display_ = TX11Display::OfApplication(); }
 
 std::optional<std::string> TDesktopConnection::UndrawableScreen(QWidget& window)
 {

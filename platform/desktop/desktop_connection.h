@@ -6,18 +6,18 @@
 //
 // Before Qt's application object connects: where an X display is named and the
 // user chose no platform, Qt's X11 platform is taken, which lets the program
-// place its window where it is designed to open. The session manager is spoken
-// to by a process of its own (session_client.h), so that none can hang or crash
-// the window. On X11 a write to a server that has gone fails instead of ending
-// the program (x11_desktop.h). A session or accessibility bus that never answers costs
-// accessibility, never the window (session_bus.h); a display that never
-// answers ends the start with one line (display_wait.h), and so does a screen
-// Qt cannot paint on. Once connected, the loss of the X display or of the
-// Wayland compositor (wayland_desktop.h) ends the program with one line and
-// exit code 1.
+// place its window where it is designed to open. The desktop guard
+// (desktop_guard.h), a process of the program's own, meets the buses and the
+// session manager first, so that none can hang or crash the window: a bus that
+// does not answer in time costs accessibility, a session manager the session
+// management. On X11 a write to a server that has gone fails instead of ending
+// the program (x11_desktop.h). A display that never answers ends the start
+// with one line (display_wait.h), and so does a screen Qt cannot paint on.
+// Once connected, the loss of the X display or of the Wayland compositor
+// (wayland_desktop.h) ends the program with one line and exit code 1.
 
+#include "desktop_guard.h"
 #include "display_wait.h"
-#include "session_client.h"
 #include "x11_desktop.h"
 
 #include <memory>
@@ -30,18 +30,18 @@ class QWidget;
 
 class TDesktopConnection {
 public:
-    // The program's place in the desktop's session, kept by a process of its
-    // own, or nothing without a session manager. Qt's own session management
-    // is left without one. Call it first, before the process has threads.
-    static std::unique_ptr<TSessionClient> StartSessionClient(const char* programPath);
-    // Before the QGuiApplication is made.
-    static void Prepare(std::string_view programName);
+    // Before the QGuiApplication is made: the platform, and the desktop's
+    // peers met by the guard, or nothing where there are none to meet. Qt's
+    // own session management is left without a manager. Call it before the
+    // process has threads.
+    static std::unique_ptr<TDesktopGuard> Prepare(std::string_view programName,
+        const char* programPath);
     // Bounds the making of the QGuiApplication, where Qt connects to the
     // display: unless the guard it returns is gone within a few seconds, one
     // line names the display and the program ends with exit code 1.
     static TDisplayWait BoundConnection(const std::string& programName);
     // Takes the connection of the QGuiApplication that exists now.
-    void Connected(std::string_view programName);
+    void Connected();
     // Why the program cannot draw its window on this screen, if it cannot.
     static std::optional<std::string> UndrawableScreen(QWidget& window);
     // When `message`, from Qt, or the connection says that the display has

@@ -155,37 +155,6 @@ std::optional<std::string> UndrawableScreen(QWidget& window)
     return std::nullopt;
 }
 
-std::string AccessibilityBusOnDisplay()
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return {};
-    // The screen the display's name chooses, as Qt's primary one.
-    char* host = nullptr;
-    int display = 0, number = 0;
-    if (!xcb_parse_display(qgetenv("DISPLAY").constData(), &host, &display, &number))
-        number = 0;
-    std::free(host);
-    auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (; screen.rem && number > 0; --number)
-        xcb_screen_next(&screen);
-    if (!screen.rem)
-        return {};
-    const xcb_atom_t property = Atom(connection, "AT_SPI_BUS");
-    if (property == XCB_ATOM_NONE)
-        return {};
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
-        xcb_get_property(connection, 0, screen.data->root, property, XCB_ATOM_STRING, 0, 1024),
-        nullptr);
-    std::string address;
-    if (reply && reply->format == 8)
-        address.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-            static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-    std::free(reply);
-    return address;
-}
-
 void CloseWhenDestroyedElsewhere(QWidget& window) { new TDestroyWatch(window); }
 
 void PrepareForDisplayLoss()

@@ -40,10 +40,6 @@ void CloseWhenDestroyedElsewhere(QWidget& window);
 // Makes the window's native window when it has none yet.
 std::optional<std::string> UndrawableScreen(QWidget& window);
 
-// The accessibility bus's address that a launcher left on the display's root
-// window (AT_SPI_BUS), or nothing.
-std::string AccessibilityBusOnDisplay();
-
 // Before the application object connects: a write to a server that has gone
 // fails instead of ending the program, and the loss is reported as below.
 void PrepareForDisplayLoss();

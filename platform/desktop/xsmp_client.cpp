@@ -1,7 +1,5 @@
 #include "xsmp_client.h"
 
-#include "session_manager.h"
-
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 #include <array>
@@ -17,7 +15,7 @@
 
 namespace {
 
-int reportTo = -1;
+std::function<void(std::string_view)> report;
 
 // libSM and libICE, loaded in the client's process alone. Linked into the
 // program, they would be loaded and searched for every symbol the program and
@@ -67,26 +65,7 @@ std::string LoadSessionLibraries()
     return {};
 }
 
-void Report(std::string_view line)
-{
-    std::string text(line);
-    text += '\n';
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const ssize_t written = write(reportTo, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return; // the program has gone
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-[[noreturn]] void End(std::string_view line)
-{
-    Report(line);
-    _exit(0);
-}
+void Report(std::string_view line) { report(line); }
 
 // The library's own handlers print to the program's stderr, and its IO error
 // handler ends the process; here a broken connection is reported where the
@@ -98,6 +77,7 @@ void IgnoreSmcError(SmcConn, Bool, int, unsigned long, int, int, SmPointer) { }
 struct TClient {
     std::string programPath;
     bool propertiesSet = false;
+    bool ended = false; // the session has ended
 };
 
 // What a manager needs to know of a client to list it and start it again.
@@ -149,11 +129,10 @@ void SaveYourself(SmcConn connection, SmPointer data, int, Bool, int, Bool)
     library.SmcSaveYourselfDone(connection, True);
 }
 
-void Die(SmcConn connection, SmPointer)
+void Die(SmcConn, SmPointer data)
 {
     Report("die");
-    library.SmcCloseConnection(connection, 0, nullptr);
-    _exit(0);
+    static_cast<TClient*>(data)->ended = true;
 }
 
 void Nothing(SmcConn, SmPointer) { }
@@ -172,43 +151,22 @@ std::string OneLine(const char* text)
 
 } // namespace
 
-void RunXsmpClient(const std::string& networkIds, const std::string& programPath, int reportFd,
-    int parentFd, std::chrono::milliseconds firstAnswerWait)
+void RunXsmpClient(const std::string& networkIds, const std::string& programPath,
+    const std::function<void(std::string_view)>& reportLine, int parentFd)
 {
-    reportTo = reportFd;
-    // The signals that end the session reach the whole process group: the
-    // client ends after the program, when its pipe closes, and leaves the
-    // session in an orderly way. SIGINT kills it, as it kills the program.
-    std::signal(SIGTERM, SIG_IGN);
-    std::signal(SIGHUP, SIG_IGN);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGPIPE, SIG_IGN);
+    report = reportLine;
     if (const std::string trouble = LoadSessionLibraries(); !trouble.empty())
-        End("refused " + trouble);
+        return Report("refused " + trouble);
     library.IceSetErrorHandler(IgnoreIceError);
     library.IceSetIOErrorHandler(IgnoreIceIoError);
     library.SmcSetErrorHandler(IgnoreSmcError);
-
-    // A manager speaks first, right after the connection is taken: one that
-    // does not would keep libICE waiting. The look also tells a list where
-    // nothing listens from a manager that takes the connection and stalls.
-    switch (ProbeSessionManager(networkIds, firstAnswerWait)) {
-    case TSessionManagerProbe::NoneNamed:
-        End("refused SESSION_MANAGER is empty");
-    case TSessionManagerProbe::Silent:
-        End("silent");
-    case TSessionManagerProbe::Unreachable:
-        Report("unreachable");
-        break;
-    case TSessionManagerProbe::Answered:
-        break;
-    }
 
     TClient client { programPath };
     SmcCallbacks callbacks {};
     callbacks.save_yourself.callback = SaveYourself;
     callbacks.save_yourself.client_data = &client;
     callbacks.die.callback = Die;
+    callbacks.die.client_data = &client;
     callbacks.save_complete.callback = Nothing;
     callbacks.shutdown_cancelled.callback = Nothing;
     std::vector<char> ids(networkIds.begin(), networkIds.end());
@@ -221,26 +179,25 @@ void RunXsmpClient(const std::string& networkIds, const std::string& programPath
                 | SmcShutdownCancelledProcMask,
             &callbacks, nullptr, &clientId, static_cast<int>(error.size()), error.data());
     if (!connection)
-        End("refused " + OneLine(error.data()));
+        return Report("refused " + OneLine(error.data()));
     std::free(clientId);
     Report("registered");
 
     const IceConn ice = library.SmcGetIceConnection(connection);
-    for (;;) {
+    while (!client.ended) {
         std::array<pollfd, 2> fds { { { library.IceConnectionNumber(ice), POLLIN, 0 },
             { parentFd, POLLIN, 0 } } };
         if (poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR)
                 continue;
-            End("lost");
+            return Report("lost");
         }
-        if (fds[1].revents) {
-            // The program has ended: leave the session in an orderly way.
-            library.SmcCloseConnection(connection, 0, nullptr);
-            _exit(0);
-        }
+        // The program has ended: leave the session in an orderly way.
+        if (fds[1].revents)
+            break;
         if (fds[0].revents
             && library.IceProcessMessages(ice, nullptr, nullptr) != IceProcessMessagesSuccess)
-            End("lost");
+            return Report("lost");
     }
+    library.SmcCloseConnection(connection, 0, nullptr);
 }

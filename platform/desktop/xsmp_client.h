@@ -1,7 +1,7 @@
 #pragma once
 
 // The program's X session management client (XSMP over ICE, through libSM),
-// as it runs in a process of its own (session_client.h starts it).
+// as it runs in the desktop guard's process (desktop_guard.h).
 //
 // libICE reads the manager's bytes with blocking reads and no time limit, may
 // crash on a malformed message, and by default exits the process when the
@@ -9,20 +9,20 @@
 // the same process. In a process of its own it costs the session management
 // at worst, never the window.
 //
-// It reports to the program, one line each on `reportFd`:
-//   "unreachable"       no address of the list took a connection (it still tries)
-//   "silent"            a connection was taken and nothing came back (it ends)
+// It reports, one line each through `report`:
 //   "refused <reason>"  the manager or libSM said no (it ends)
 //   "registered"        the client is registered; it now answers the manager
 //   "die"               the manager ended the session (it ends)
 //   "lost"              the connection broke after the registration (it ends)
-// It ends, closing the connection in an orderly way, when `parentFd` reads
-// end of file: the program has gone.
+// A manager that takes the connection and never answers keeps it waiting in
+// the library: the program gives up on it. It returns, closing the connection
+// in an orderly way, when `parentFd` reads end of file: the program has gone.
 // Leaves out: interaction with the user, restoring a saved session (the
 // program saves nothing), phase 2 of saving.
 
-#include <chrono>
+#include <functional>
 #include <string>
+#include <string_view>
 
-[[noreturn]] void RunXsmpClient(const std::string& networkIds, const std::string& programPath,
-    int reportFd, int parentFd, std::chrono::milliseconds firstAnswerWait);
+void RunXsmpClient(const std::string& networkIds, const std::string& programPath,
+    const std::function<void(std::string_view)>& report, int parentFd);

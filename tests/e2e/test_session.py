@@ -93,8 +93,8 @@ def registered(desktop):
     program = None
     try:
         program = Program(desktop, {"SESSION_MANAGER": manager.network_ids})
-        # The program first looks whether the manager answers, then Qt registers.
-        manager.expect("dropped", "registered")
+        # One connection, the session client's own: nothing looks at the manager first.
+        manager.expect("registered")
         program.wait_active()
         yield manager, program
     finally:

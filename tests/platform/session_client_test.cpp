@@ -1,11 +1,11 @@
-// The session client against managers of every kind: the real XSMP manager of
+// The desktop guard's session client against managers of every kind: the real XSMP manager of
 // the tests, which registers, logs off, cancels or dies, and sockets that
 // stall, babble or crash the library. Whatever the manager does, the wait
 // ends, the client's process is gone unless it is registered, and this
 // process lives on.
 
 #include "bound_sockets.h"
-#include "desktop/session_client.h"
+#include "desktop/desktop_guard.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -31,8 +31,35 @@
 namespace {
 
 using namespace std::chrono_literals;
-using TOutcome = TSessionClient::TOutcome;
-using TEvent = TSessionClient::TEvent;
+using TOutcome = TDesktopGuard::TSession;
+using TEvent = TDesktopGuard::TSession;
+
+// A guard that meets the session manager at `ids` alone, waiting `wait` for it.
+class TSessionClient : public TDesktopGuard {
+public:
+    TSessionClient(
+        const std::string& ids, const std::string& program, std::chrono::milliseconds wait)
+        : TDesktopGuard(TPeers { false, {}, ids, program }, wait)
+    {
+    }
+    // Waits, as the program's loop does, until the client is registered or
+    // has given up, at most until the wait has passed.
+    TOutcome Settle()
+    {
+        for (;;) {
+            const TOutcome event = NextSessionEvent();
+            if (event != TOutcome::Pending)
+                return event;
+            const auto left = SessionWaitLeft();
+            if (left.count() == 0)
+                return GiveUpSession();
+            pollfd entry { ReportDescriptor(), POLLIN, 0 };
+            poll(&entry, 1, static_cast<int>(left.count()));
+        }
+    }
+    std::string Trouble() const { return SessionTrouble(); }
+    pid_t ClientProcess() const { return Process(); }
+};
 
 // A manager of the tests in a process of its own, spoken to through its
 // stdin and stdout.
@@ -144,12 +171,12 @@ TEvent NextEvent(TSessionClient& client, std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (std::chrono::steady_clock::now() < deadline) {
-        pollfd entry { client.EventDescriptor(), POLLIN, 0 };
+        pollfd entry { client.ReportDescriptor(), POLLIN, 0 };
         if (poll(&entry, 1, 50) > 0)
-            if (const TEvent event = client.NextEvent(); event != TEvent::None)
+            if (const TEvent event = client.NextSessionEvent(); event != TEvent::Pending)
                 return event;
     }
-    return TEvent::None;
+    return TEvent::Pending;
 }
 
 // Ports on this host that nothing listens on: bound, then let go.
@@ -206,14 +233,16 @@ INSTANTIATE_TEST_SUITE_P(All, HostileManagers,
         THostileCase { "relative_name_stalls", "stall", "--relative", { TOutcome::Silent } },
         THostileCase { "relative_name_says_nothing", "silent", "--relative", { TOutcome::Silent } },
         THostileCase { "tcp_stalls", "stall", "--tcp", { TOutcome::Silent } },
-        THostileCase { "tcp_backlog_full", "backlog", "", { TOutcome::Unreachable } }),
+        // libICE's connection waits on a full backlog as on a silent manager.
+        THostileCase { "tcp_backlog_full", "backlog", "", { TOutcome::Silent } }),
     [](const testing::TestParamInfo<THostileCase>& kind) { return std::string(kind.param.Name); });
 
 TEST(SessionClient, StaleTcpEntriesCostTheWaitAndNoMore)
 {
     for (const int count : { 1, 3, 500 }) {
         TSessionClient client(StaleTcpIds(count), Program, 1s);
-        EXPECT_EQ(client.Settle(), TOutcome::Unreachable) << count << " entries";
+        // libICE tries each address again for seconds: as long as a silent manager.
+        EXPECT_EQ(client.Settle(), TOutcome::Silent) << count << " entries";
         EXPECT_TRUE(ProcessGone(client.ClientProcess()));
     }
 }
@@ -224,7 +253,7 @@ TEST(SessionClient, AddressesLibIceRejectsAreRefusedOrUnreachable)
              "local/host:", "tcp/:", "local/host:/tmp/triangle-nobody-listens-here" }) {
         TSessionClient client(ids, Program, 1s);
         const TOutcome outcome = client.Settle();
-        EXPECT_TRUE(outcome == TOutcome::Refused || outcome == TOutcome::Unreachable) << ids;
+        EXPECT_EQ(outcome, TOutcome::Refused) << ids;
     }
 }
 
@@ -257,8 +286,8 @@ TEST(SessionClient, ARealManagerRegistersItAndALogoffEndsWithDie)
     TSessionClient client(manager.Ids(), Program, 1s);
     ASSERT_EQ(client.Settle(), TOutcome::Registered);
     EXPECT_TRUE(client.Trouble().empty());
-    // The first look, then the client's own connection.
-    manager.Expect({ "dropped", "registered" });
+    // One connection: the client's own, with nothing before it.
+    manager.Expect({ "registered" });
     manager.Say("logoff");
     manager.Expect({ "save-yourself", "saved", "die" });
     EXPECT_EQ(NextEvent(client, 5s), TEvent::Die);
@@ -305,7 +334,7 @@ TEST(SessionClient, EveryFormOfARealManagersAddressRegisters)
         {
             TSessionClient client(id, Program, 1s);
             ASSERT_EQ(client.Settle(), TOutcome::Registered) << id << ": " << client.Trouble();
-            manager.Expect({ "dropped", "registered" });
+            manager.Expect({ "registered" });
         }
         manager.Expect({ "closed" });
     }
@@ -317,7 +346,7 @@ TEST(SessionClient, ARegistrationThatCameWhileTheProgramWasBusyCounts)
 {
     TManager manager({ TRIANGLE_XSMP_MANAGER });
     TSessionClient client(manager.Ids(), Program, 1s);
-    manager.Expect({ "dropped", "registered" });
+    manager.Expect({ "registered" });
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(client.Settle(), TOutcome::Registered) << client.Trouble();
 }
@@ -327,10 +356,10 @@ TEST(SessionClient, ACancelledShutdownKeepsTheProgramInTheSession)
     TManager manager({ TRIANGLE_XSMP_MANAGER });
     TSessionClient client(manager.Ids(), Program, 1s);
     ASSERT_EQ(client.Settle(), TOutcome::Registered);
-    manager.Expect({ "dropped", "registered" });
+    manager.Expect({ "registered" });
     manager.Say("cancel");
     manager.Expect({ "save-yourself", "saved", "cancelled" });
-    EXPECT_EQ(NextEvent(client, 500ms), TEvent::None);
+    EXPECT_EQ(NextEvent(client, 500ms), TEvent::Pending);
     EXPECT_FALSE(ProcessGone(client.ClientProcess()));
     // Still a member: the next logoff goes through.
     manager.Say("logoff");
@@ -344,7 +373,7 @@ TEST(SessionClient, AManagerThatNeverRegistersCostsTheWait)
     TSessionClient client(manager.Ids(), Program, 1s);
     EXPECT_EQ(client.Settle(), TOutcome::Silent);
     EXPECT_TRUE(ProcessGone(client.ClientProcess()));
-    manager.Expect({ "dropped", "ignored" });
+    manager.Expect({ "ignored" });
 }
 
 TEST(SessionClient, AManagerThatCrashesAfterTheRegistrationCostsTheSessionOnly)
@@ -353,7 +382,7 @@ TEST(SessionClient, AManagerThatCrashesAfterTheRegistrationCostsTheSessionOnly)
         TManager manager({ TRIANGLE_XSMP_MANAGER });
         TSessionClient client(manager.Ids(), Program, 1s);
         ASSERT_EQ(client.Settle(), TOutcome::Registered);
-        manager.Expect({ "dropped", "registered" });
+        manager.Expect({ "registered" });
         manager.Kill(signal);
         EXPECT_EQ(NextEvent(client, 5s), TEvent::Lost);
         EXPECT_TRUE(ProcessGone(client.ClientProcess()));
@@ -368,7 +397,7 @@ TEST(SessionClient, TheProgramEndingEndsTheClientAndLeavesTheSession)
         TSessionClient client(manager.Ids(), Program, 1s);
         ASSERT_EQ(client.Settle(), TOutcome::Registered);
         process = client.ClientProcess();
-        manager.Expect({ "dropped", "registered" });
+        manager.Expect({ "registered" });
     }
     EXPECT_TRUE(ProcessGone(process));
     manager.Expect({ "closed" });

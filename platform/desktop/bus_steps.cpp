@@ -1,0 +1,224 @@
+#include "bus_steps.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <dbus/dbus.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <xcb/xcb.h>
+
+namespace {
+
+constexpr const char* Launcher = "org.a11y.Bus";
+constexpr const char* LauncherPath = "/org/a11y/bus";
+constexpr const char* MenuRegistrar = "com.canonical.AppMenu.Registrar";
+
+struct TCloseConnection {
+    void operator()(DBusConnection* connection) const
+    {
+        dbus_connection_close(connection);
+        dbus_connection_unref(connection);
+    }
+};
+using TConnection = std::unique_ptr<DBusConnection, TCloseConnection>;
+
+struct TMessageUnref {
+    void operator()(DBusMessage* message) const { dbus_message_unref(message); }
+};
+using TMessage = std::unique_ptr<DBusMessage, TMessageUnref>;
+
+// A private connection, as Qt opens each of its own, and the bus's hello.
+void ConnectTo(const char* address)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    if (TConnection connection { dbus_connection_open_private(address, &error) })
+        dbus_bus_register(connection.get(), &error);
+    dbus_error_free(&error);
+}
+
+TConnection SessionBus()
+{
+    DBusError error;
+    dbus_error_init(&error);
+    TConnection connection { dbus_bus_get_private(DBUS_BUS_SESSION, &error) };
+    dbus_error_free(&error);
+    if (connection)
+        dbus_connection_set_exit_on_disconnect(connection.get(), FALSE);
+    return connection;
+}
+
+bool HasOwner(DBusConnection* bus, const char* name)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    const bool owned = dbus_bus_name_has_owner(bus, name, &error);
+    dbus_error_free(&error);
+    return owned;
+}
+
+// The bus's answer to who owns `name`; Qt asks it before it talks to a
+// service by its well-known name.
+void AskOwner(DBusConnection* bus, const char* name)
+{
+    TMessage call { dbus_message_new_method_call(
+        DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "GetNameOwner") };
+    if (!call || !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
+        return;
+    DBusError error;
+    dbus_error_init(&error);
+    const TMessage reply { dbus_connection_send_with_reply_and_block(
+        bus, call.get(), DBUS_TIMEOUT_USE_DEFAULT, &error) };
+    dbus_error_free(&error);
+}
+
+// A call to the launcher and its reply, or nothing when it fails.
+TMessage Ask(DBusConnection* bus, const char* interface, const char* member,
+    const char* first = nullptr, const char* second = nullptr)
+{
+    TMessage call { dbus_message_new_method_call(Launcher, LauncherPath, interface, member) };
+    if (!call)
+        return nullptr;
+    if (first && second
+        && !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &first, DBUS_TYPE_STRING,
+            &second, DBUS_TYPE_INVALID))
+        return nullptr;
+    DBusError error;
+    dbus_error_init(&error);
+    TMessage reply { dbus_connection_send_with_reply_and_block(
+        bus, call.get(), DBUS_TIMEOUT_USE_DEFAULT, &error) };
+    dbus_error_free(&error);
+    return reply;
+}
+
+// A status property of the launcher, given as a boolean in a variant.
+bool StatusOn(DBusConnection* bus, const char* property)
+{
+    const TMessage reply
+        = Ask(bus, DBUS_INTERFACE_PROPERTIES, "Get", "org.a11y.Status", property);
+    DBusMessageIter values;
+    if (!reply || !dbus_message_iter_init(reply.get(), &values)
+        || dbus_message_iter_get_arg_type(&values) != DBUS_TYPE_VARIANT)
+        return false;
+    DBusMessageIter value;
+    dbus_message_iter_recurse(&values, &value);
+    if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_BOOLEAN)
+        return false;
+    dbus_bool_t on = FALSE;
+    dbus_message_iter_get_basic(&value, &on);
+    return on;
+}
+
+std::string LauncherAddress(DBusConnection* bus)
+{
+    const TMessage reply = Ask(bus, Launcher, "GetAddress");
+    const char* address = nullptr;
+    if (!reply
+        || !dbus_message_get_args(
+            reply.get(), nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID))
+        return {};
+    return address;
+}
+
+// The root window's AT_SPI_BUS of the display's screen, read as Qt's X11
+// platform reads it: a string of any format, up to 512 bytes.
+std::optional<std::string> AddressOnDisplay()
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return std::nullopt;
+    }
+    std::string address;
+    auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (; screen.rem && screenNumber > 0; --screenNumber)
+        xcb_screen_next(&screen);
+    constexpr std::string_view name = "AT_SPI_BUS";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection,
+        xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.data()), nullptr);
+    if (screen.rem && atom && atom->atom != XCB_ATOM_NONE) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
+            xcb_get_property(connection, 0, screen.data->root, atom->atom, XCB_ATOM_STRING, 0, 128),
+            nullptr);
+        if (reply)
+            address.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        std::free(reply);
+    }
+    std::free(atom);
+    xcb_disconnect(connection);
+    return address;
+}
+
+} // namespace
+
+void TakeBusSteps(const TBusPlan& plan, const std::function<void(TBusStep)>& finished)
+{
+    // Named, the accessibility bus is the bridge's only one.
+    if (const char* named = std::getenv("AT_SPI_BUS_ADDRESS"); named && *named) {
+        ConnectTo(named);
+        finished(TBusStep::Done);
+        return;
+    }
+    const TConnection session = SessionBus();
+    finished(TBusStep::SessionBus);
+    if (!session) {
+        finished(TBusStep::Done); // Qt finds no bus either, at once
+        return;
+    }
+    // The menu bar's question comes first, while the window is made.
+    HasOwner(session.get(), MenuRegistrar);
+    const bool launcherThere = HasOwner(session.get(), Launcher);
+    if (launcherThere)
+        AskOwner(session.get(), Launcher);
+    finished(TBusStep::SessionCalls);
+    if (launcherThere) {
+        const bool on = std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != nullptr
+            || StatusOn(session.get(), "ScreenReaderEnabled")
+            || StatusOn(session.get(), "IsEnabled");
+        if (on)
+            if (const std::string address = LauncherAddress(session.get()); !address.empty())
+                ConnectTo(address.c_str());
+    }
+    finished(TBusStep::Launcher);
+    if (plan.ReadsDisplay) {
+        const std::optional<std::string> address = AddressOnDisplay();
+        finished(TBusStep::Display);
+        if (address && !address->empty())
+            ConnectTo(address->c_str());
+    }
+    finished(TBusStep::Done);
+}
+
+namespace {
+
+constexpr std::array<std::pair<TBusStep, std::string_view>, 5> StepNames { {
+    { TBusStep::SessionBus, "session-bus" },
+    { TBusStep::SessionCalls, "session-calls" },
+    { TBusStep::Launcher, "launcher" },
+    { TBusStep::Display, "display" },
+    { TBusStep::Done, "done" },
+} };
+
+} // namespace
+
+std::string_view BusStepName(TBusStep step)
+{
+    for (const auto& [known, name] : StepNames)
+        if (known == step)
+            return name;
+    return {};
+}
+
+bool BusStepFromName(std::string_view name, TBusStep& step)
+{
+    for (const auto& [known, text] : StepNames)
+        if (text == name) {
+            step = known;
+            return true;
+        }
+    return false;
+}

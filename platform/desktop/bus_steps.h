@@ -1,0 +1,42 @@
+#pragma once
+
+// The steps Qt's bridge to assistive tools (AT-SPI) takes on the desktop's
+// buses at its start, taken with the same library Qt uses (libdbus-1), in the
+// desktop guard's process (desktop_guard.h), so that a bus that never answers
+// keeps only that process waiting.
+//
+// The bridge connects to the accessibility bus alone when AT_SPI_BUS_ADDRESS
+// is set. Otherwise it connects to the session bus (its address, or the
+// library's default: $XDG_RUNTIME_DIR/bus, autolaunch), asks whether the
+// accessibility launcher (org.a11y.Bus) is there, asks it whether assistive
+// tools are on, and if so for the accessibility bus's address, and connects
+// to that bus. On X11 it also connects to the bus whose address a launcher
+// left on the display's root window (AT_SPI_BUS). The menu bar asks the
+// session bus whether a global menu's registrar is there, and the bridge asks
+// the bus for the launcher's owner before it asks the launcher. Each of these waits
+// without a useful limit in the library; here each finished step is reported.
+//
+// Leaves out: what Qt does on the buses once they have answered all of this.
+
+#include <functional>
+#include <string_view>
+
+// Where the steps stand; the report names the last one finished.
+enum class TBusStep {
+    SessionBus, // connected to the session bus and said hello (or it failed at once)
+    SessionCalls, // the bus itself answered the calls made of it
+    Launcher, // the launcher's steps and the accessibility bus it names
+    Display, // the display is open and its AT_SPI_BUS read
+    Done, // every step answered, or failed at once
+};
+
+struct TBusPlan {
+    bool ReadsDisplay = false; // Qt's X11 platform: the root window's address too
+};
+
+// Takes the steps in the order Qt takes them, calling `finished` after each.
+void TakeBusSteps(const TBusPlan& plan, const std::function<void(TBusStep)>& finished);
+
+// The words a report line carries for a step, and back.
+std::string_view BusStepName(TBusStep step);
+bool BusStepFromName(std::string_view name, TBusStep& step);
