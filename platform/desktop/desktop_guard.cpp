@@ -230,9 +230,10 @@ TDesktopGuard::TBuses TDesktopGuard::AwaitBuses()
     if (busesSettled_)
         return TBuses::Answered;
     const auto done = [this] { return busStepSeen_ && busStep_ == TBusStep::Done; };
-    while (!done() && ReadReports()) {
+    for (;;) {
+        const bool reporting = ReadReports();
         const int left = MillisecondsLeft(deadline_);
-        if (left == 0)
+        if (done() || !reporting || left == 0)
             break;
         pollfd entry { report_, POLLIN, 0 };
         poll(&entry, 1, left);

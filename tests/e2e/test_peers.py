@@ -5,6 +5,8 @@ line and exit code 1."""
 
 import os
 import subprocess
+import sys
+import threading
 import time
 
 import pytest
@@ -171,3 +173,156 @@ def test_a_silent_accessibility_bus_named_by_the_display_costs_accessibility_not
     finally:
         server.stop()
         silent.stop()
+
+
+class RefusingSocket(SilentSocket):
+    """A unix socket that answers the login's first line once, as told, then never again."""
+
+    def __init__(self, path, answer):
+        self.answer = answer
+        super().__init__(path)
+
+    def _accept(self):
+        while True:
+            try:
+                connection, _ = self.server.accept()
+            except OSError:
+                return
+            self.accepted.append(connection)
+            threading.Thread(target=self._refuse, args=(connection,), daemon=True).start()
+
+    def _refuse(self, connection):
+        data = b""
+        try:
+            while b"\r\n" not in data:
+                chunk = connection.recv(256)
+                if not chunk:
+                    return
+                data += chunk
+            connection.sendall(self.answer)
+        except OSError:
+            pass
+
+
+def silent_bus(desktop, stack, env):
+    return stack.enter(SilentSocket(desktop.dir / f"silent-{time.monotonic_ns()}"))
+
+
+def refusing_bus(answer):
+    def start(desktop, stack, env):
+        return stack.enter(RefusingSocket(desktop.dir / f"refusing-{time.monotonic_ns()}", answer))
+    return start
+
+
+def session_address(start):
+    """The peer as the session bus, named in DBUS_SESSION_BUS_ADDRESS."""
+    def case(desktop, stack, env):
+        env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={start(desktop, stack, env).path}"
+        return "session"
+    return case
+
+
+def runtime_bus(desktop, stack, env):
+    """No address at all: the bus library's default, $XDG_RUNTIME_DIR/bus, is silent."""
+    runtime = desktop.dir / f"runtime-{time.monotonic_ns()}"
+    runtime.mkdir(mode=0o700)
+    stack.enter(SilentSocket(runtime / "bus"))
+    env["XDG_RUNTIME_DIR"] = str(runtime)
+    env["DBUS_SESSION_BUS_ADDRESS"] = None
+    return "session"
+
+
+def unixexec(variable, kind):
+    """An address that starts a program which never speaks the protocol."""
+    def case(desktop, stack, env):
+        env[variable] = "unixexec:path=/bin/sleep,argv1=600"
+        return kind
+    return case
+
+
+# Sets the root window's AT_SPI_BUS as a STRING of 32-bit items, as xprop cannot.
+SET_32_BIT_STRING = r"""
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+display = x11.XOpenDisplay(None)
+root = x11.XDefaultRootWindow(ctypes.c_void_p(display))
+atom = x11.XInternAtom(ctypes.c_void_p(display), b"AT_SPI_BUS", 0)
+data = sys.argv[1].encode()
+data += b"\0" * (-len(data) % 4)
+items = (ctypes.c_long * (len(data) // 4))(
+    *[int.from_bytes(data[i:i + 4], sys.byteorder) for i in range(0, len(data), 4)])
+x11.XChangeProperty(ctypes.c_void_p(display), ctypes.c_ulong(root), ctypes.c_ulong(atom),
+                    ctypes.c_ulong(31), 32, 0, items, len(items))
+x11.XSync(ctypes.c_void_p(display), 0)
+"""
+
+
+def on_display(bits, start):
+    """The peer named by the display's AT_SPI_BUS, written in 8-bit or 32-bit items."""
+    def case(desktop, stack, env):
+        peer = start(desktop, stack, env)
+        server = stack.enter(Server(desktop.dir, 24))
+        env["DISPLAY"] = server.display
+        address = f"unix:path={peer.path}"
+        command = (["xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS", address]
+                   if bits == 8 else [sys.executable, "-c", SET_32_BIT_STRING, address])
+        subprocess.run(command, env=dict(desktop.env, DISPLAY=server.display), check=True,
+                       timeout=10)
+        return "accessibility"
+    return case
+
+
+class Stack:
+    """What a case started, stopped again at the end."""
+
+    def __init__(self):
+        self.started = []
+
+    def enter(self, thing):
+        self.started.append(thing)
+        return thing
+
+    def stop(self):
+        for thing in reversed(self.started):
+            thing.stop()
+
+
+# Buses that keep the bus library waiting without a limit, however they do it.
+UNANSWERED = {
+    "session bus rejects the login, then silent": session_address(
+        refusing_bus(b"REJECTED DBUS_COOKIE_SHA1\r\n")),
+    "session bus answers ERROR, then silent": session_address(refusing_bus(b"ERROR\r\n")),
+    "session bus answers DATA, then silent": session_address(refusing_bus(b"DATA\r\n")),
+    "session bus answers garbage, then silent": session_address(refusing_bus(b"WHAT\r\n")),
+    "session bus unixexec:": unixexec("DBUS_SESSION_BUS_ADDRESS", "session"),
+    "accessibility bus unixexec:": unixexec("AT_SPI_BUS_ADDRESS", "accessibility"),
+    "no address, silent $XDG_RUNTIME_DIR/bus": runtime_bus,
+    "display names a rejecting bus": on_display(
+        8, refusing_bus(b"REJECTED DBUS_COOKIE_SHA1\r\n")),
+    "display names a silent bus in 32-bit format": on_display(32, silent_bus),
+}
+
+
+@pytest.mark.x11_only("the display's AT_SPI_BUS is X11's; the others run on Wayland too")
+@pytest.mark.parametrize("case", UNANSWERED)
+def test_a_bus_that_keeps_the_library_waiting_costs_accessibility_not_the_window(desktop, case):
+    stack = Stack()
+    env = dict(desktop.env)
+    try:
+        kind = UNANSWERED[case](desktop, stack, env)
+        env = {k: v for k, v in env.items() if v is not None}
+        started = time.monotonic()
+        with bare_program(env) as process:
+            wait_for(lambda: process.poll() is not None or visible_window(env, process.pid),
+                     what="the window")
+            opened = time.monotonic() - started
+            assert process.poll() is None, process.stderr.read()
+            print(f"{case}: window open {opened:.2f} s after the start")
+            stop_process(process)
+            assert process.returncode == 0
+            assert process.stderr.read().decode().splitlines() == [ACCESSIBILITY_OFF.format(kind)]
+    finally:
+        stack.stop()
