@@ -2,7 +2,6 @@
 
 #include "client_area.h"
 #include "control.h"
-#include "desktop/own_frame.h"
 #include "desktop/x11_desktop.h"
 #include "device_context.h"
 #include "form_reader.h"
@@ -95,11 +94,10 @@ void TForm::Show()
     if (const QWidget* menu = window_->menuWidget())
         window_->setMinimumHeight(menu->sizeHint().height() + 1);
     window_->show();
-    // Where Qt would draw the frame itself (on Wayland without the
-    // compositor's), it makes the frame only once the window is shown; the
-    // first frame is still to come, so the window's own frame takes its place
-    // now, at the designed outer size, without a jump.
-    if (!frame && handle.frameMargins() != qtFrame && !TakeOverQtFrame(*window_, outer))
+    // Where Qt draws the frame itself (on Wayland without the compositor's),
+    // it knows the frame only once the window is shown; the first frame is
+    // still to come, so the window takes its size now, without a jump.
+    if (!frame && handle.frameMargins() != qtFrame)
         window_->resize(outer.shrunkBy(handle.frameMargins()));
 }
 

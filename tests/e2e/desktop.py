@@ -28,6 +28,12 @@ SCREEN = (1280, 1024)
 BACKGROUND = (255, 0, 255)  # the Wayland desktop's, which no window shows
 
 
+def designed_caption():
+    """The caption that the window description gives, its build tag still to fill in."""
+    description = (ROOT / "ui" / "TFORMTRIANGLE.form.in").read_text()
+    return re.search(r'^    Caption: "(.*)"$', description, re.M).group(1)
+
+
 def program_path():
     path = Path(os.environ.get("TRIANGLE_PROGRAM") or DEFAULT_PROGRAM)
     return path if path.is_absolute() else ROOT / path

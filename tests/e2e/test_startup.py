@@ -5,13 +5,12 @@ import re
 import pytest
 
 from conftest import DESIGN, DESIGN_OUTER
-from desktop import ROOT
+from desktop import designed_caption
 
 
 def designed_title():
     """The title that the window description gives, with any build tag."""
-    description = (ROOT / "ui" / "TFORMTRIANGLE.form.in").read_text()
-    caption = re.search(r'^    Caption: "(.*)"$', description, re.M).group(1)
+    caption = designed_caption()
     return "^" + re.escape(caption).replace(re.escape("@TRIANGLE_BUILD_TAG@"), r"\S+") + "$"
 
 

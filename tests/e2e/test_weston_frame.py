@@ -1,7 +1,9 @@
 """The window where the compositor leaves the frame to the program: on headless
-weston, which offers no frames of its own, the window draws its frame itself,
-at the designed outer size, with the caption's start in sight."""
+weston, which offers no frames of its own, Qt draws its plain frame around the
+window, at the designed outer size, and the whole caption reads in its title bar,
+from its first word on."""
 
+import math
 import os
 import shutil
 import subprocess
@@ -11,12 +13,21 @@ from pathlib import Path
 
 import pytest
 
-from desktop import Image, bare_program, stop_process, wait_for
+from desktop import Image, bare_program, designed_caption, stop_process, wait_for
 
 OUTER = (418, 227)
 FACE = (239, 239, 239)  # the window's face colour, which weston's desktop never shows
+# Qt's plain frame: a title bar of 30 pixels over borders of 3; the icon, 22
+# pixels wide, 5 pixels in from the border; the minimise, maximise and close
+# buttons, 18 pixels wide and 5 apart, 8 pixels in from the right edge. The
+# caption may stand between the icon and the buttons, 5 pixels from each, and
+# is cut where it goes beyond; it is drawn 14 pixels high in the application's
+# font, DejaVu Sans here.
 TITLE_BAR = 30
-CAPTION_LEFT = 3 + 5 + 22 + 5  # the border, a gap, the icon and a gap
+TITLE_LEFT = 3 + 5 + 22 + 5
+BUTTONS = 8 + 3 * 18 + 2 * 5  # from the right edge to the minimise button's left
+TITLE_FONT = ("DejaVu-Sans", 14)
+WORD_GAP = 4  # blank columns between two words at that size; within a word at most 2
 
 
 class Weston:
@@ -74,7 +85,64 @@ def face_bounds(shot):
     return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
 
 
-def test_the_window_draws_its_frame_at_the_designed_size_with_the_caption_from_its_start(weston):
+def luminance(pixel):
+    r, g, b = pixel
+    return (299 * r + 587 * g + 114 * b) / 1000
+
+
+def column_ink(image, xs, ys, background):
+    """How much darker than the background each column of xs is, over the rows ys."""
+    return [sum(max(0.0, background - luminance(image[x, y])) for y in ys) for x in xs]
+
+
+def rendering(text):
+    """The ink of text by column as ImageMagick draws it, black on white, in
+    the frame's font, trimmed to its first and last inked columns."""
+    font, pixels = TITLE_FONT
+    data = subprocess.run(
+        ["convert", "-background", "white", "-fill", "black", "-font", font,
+         "-pointsize", str(pixels), "-density", "72", f"label:{text}", "-trim", "+repage",
+         "-depth", "8", "ppm:-"], capture_output=True, check=True, timeout=10).stdout
+    image = Image.from_ppm(data)
+    return column_ink(image, range(image.width), range(image.height), 255)
+
+
+def words(ink):
+    """The (first, last) columns of each run of inked columns that blank gaps
+    of WORD_GAP columns or more keep apart."""
+    found = []
+    for x, amount in enumerate(ink):
+        if amount > 0:
+            if found and x - found[-1][1] <= WORD_GAP:
+                found[-1][1] = x
+            else:
+                found.append([x, x])
+    return [tuple(word) for word in found]
+
+
+def likeness(a, b):
+    """How alike two column profiles are: the best correlation of the two,
+    each smoothed over 5 columns, with one shifted by up to 2 columns."""
+    def smooth(p):
+        return [sum(p[max(0, i - 2):i + 3]) for i in range(len(p))]
+
+    a, b = smooth(a), smooth(b)
+    size = max(len(a), len(b)) + 4
+    best = -1.0
+    for shift in range(-2, 3):
+        pa, pb = [0.0] * size, [0.0] * size
+        for i, v in enumerate(a):
+            pa[i + 2] = v
+        for i, v in enumerate(b):
+            pb[i + 2 + shift] = v
+        ma, mb = sum(pa) / size, sum(pb) / size
+        num = sum((x - ma) * (y - mb) for x, y in zip(pa, pb))
+        den = math.sqrt(sum((x - ma) ** 2 for x in pa) * sum((y - mb) ** 2 for y in pb))
+        best = max(best, num / den if den else -1.0)
+    return best
+
+
+def test_qts_frame_has_the_designed_outer_size_and_shows_the_whole_caption(weston):
     with bare_program(dict(weston.env, QT_QPA_PLATFORM="wayland")) as program:
         def window_shown():
             bounds = face_bounds(weston.screenshot())
@@ -86,18 +154,20 @@ def test_the_window_draws_its_frame_at_the_designed_size_with_the_caption_from_i
         left, top, width, height = face_bounds(shot)
         assert (width, height) == OUTER
 
-        # The caption's ink, in the title bar from after the icon to before the buttons.
-        minimize_left = left + width - 8 - 3 * 18 - 2 * 5
-        background = shot[left + CAPTION_LEFT - 2, top + 1]
-        inked = [x for x in range(left + CAPTION_LEFT, minimize_left)
-                 if any(shot[x, y] != background for y in range(top + 3, top + TITLE_BAR))]
-        assert inked, "no caption in the title bar"
-        # It starts where the caption may start, right after the icon...
-        assert inked[0] - (left + CAPTION_LEFT) in range(0, 3)
-        # ...and ends in an ellipsis: its last columns hold ink only in a thin band at the baseline.
-        rows = {y for x in inked[-6:] for y in range(top + 3, top + TITLE_BAR)
-                if shot[x, y] != background}
-        assert max(rows) - min(rows) <= 3, sorted(rows)
+        # The caption's ink in the title bar, from its room's left end on.
+        room = range(left + TITLE_LEFT, left + width - BUTTONS - 5 + 1)
+        background = luminance(shot[left + TITLE_LEFT - 2, top + 1])
+        ink = column_ink(shot, room, range(top + 1, top + TITLE_BAR - 1), background)
+        found = words(ink)
+        caption = designed_caption().split()
+        # Every word is there, none cut at either end of the room...
+        assert len(found) == len(caption), (found, caption)
+        assert found[0][0] >= 2 and found[-1][1] <= len(room) - 3, (found, len(room))
+        # ...and the first is the caption's first word as drawn in the frame's font.
+        first, last = found[0]
+        seen, expected = ink[first:last + 1], rendering(caption[0])
+        assert abs(len(seen) - len(expected)) <= 2, (len(seen), len(expected))
+        assert likeness(seen, expected) >= 0.7, likeness(seen, expected)
 
         program.terminate()
         assert program.wait(timeout=10) == 0
