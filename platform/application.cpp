@@ -2,6 +2,7 @@
 
 #include "desktop/desktop_connection.h"
 #include "desktop/main_icon.h"
+#include "desktop/process_deadline.h"
 #include "error_sink.h"
 #include "form.h"
 
@@ -10,6 +11,7 @@
 #include <QSocketNotifier>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -204,6 +206,13 @@ TApplication::~TApplication()
     qInstallMessageHandler(state_->earlierMessages);
     if (Application == this)
         Application = nullptr;
+}
+
+int TApplication::ExitWith(int exitCode)
+{
+    std::fflush(nullptr);
+    SetProcessDeadline(std::chrono::seconds(2), {}, exitCode);
+    return exitCode;
 }
 
 void TApplication::Initialize()
