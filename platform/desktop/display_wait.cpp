@@ -20,7 +20,7 @@ bool MayWaitOnADisplay()
         return true;
     // A list of platforms to try in turn, each with its options after a colon.
     for (const QByteArray& entry : platforms.split(';')) {
-        const QByteArray name = entry.left(entry.indexOf(':')).trimmed();
+        const QByteArray name = entry.split(':').first().trimmed();
         if (name != "offscreen" && name != "minimal")
             return true;
     }
