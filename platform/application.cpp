@@ -2,6 +2,7 @@
 
 #include "desktop/desktop_connection.h"
 #include "desktop/main_icon.h"
+#include "desktop/process_deadline.h"
 #include "error_sink.h"
 #include "form.h"
 
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -211,6 +213,13 @@ TApplication::~TApplication()
     qInstallMessageHandler(state_->earlierMessages);
     if (Application == this)
         Application = nullptr;
+}
+
+int TApplication::ExitWith(int exitCode)
+{
+    std::fflush(nullptr);
+    SetProcessDeadline(std::chrono::seconds(2), {}, exitCode);
+    return exitCode;
 }
 
 void TApplication::Initialize()

@@ -55,6 +55,13 @@ public:
     // process's exit code.
     int Run();
 
+    // The process's end, for main: returns exitCode, and from now on the
+    // process ends within 2 s with exitCode, its output written out, whatever
+    // Qt's teardown (this object's end, the process's exit) is waiting for. On
+    // Wayland, Qt can wait there for good on a thread of its own that reads
+    // from the compositor; the window has gone by then.
+    int ExitWith(int exitCode);
+
     const std::string& Title() const;
     TForm* MainForm() const;
 

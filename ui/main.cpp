@@ -18,5 +18,5 @@ int main(int argc, char* argv[])
     TApplication application(argc, argv);
     Application->Initialize();
     Application->CreateForm(FormTriangle);
-    return Application->Run();
+    return application.ExitWith(Application->Run());
 }

@@ -1,14 +1,31 @@
 #include "display_wait.h"
 
+#include "process_deadline.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QtGlobal>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
 
 namespace {
+
+// Whether the platform that Qt starts on may wait on a display: any but the
+// ones that connect to nothing, and Qt's own choice when none is named.
+bool MayWaitOnADisplay()
+{
+    const QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
+    if (platforms.trimmed().isEmpty())
+        return true;
+    // A list of platforms to try in turn, each with its options after a colon.
+    for (const QByteArray& entry : platforms.split(';')) {
+        const QByteArray name = entry.split(':').first().trimmed();
+        if (name != "offscreen" && name != "minimal")
+            return true;
+    }
+    return false;
+}
 
 // The display that the platform Qt starts on connects to.
 QByteArray DisplayName()
@@ -34,28 +51,22 @@ std::string AuthorityNote()
 
 TDisplayWait::TDisplayWait(std::string programName, std::chrono::milliseconds wait)
 {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    watch_ = std::thread([this, deadline, name = std::move(programName)] {
-        std::unique_lock lock(mutex_);
-        if (doneChanged_.wait_until(lock, deadline, [this] { return done_; }))
-            return;
-        // The main thread is stuck inside the connection; nothing of the
-        // program can run any more, so it ends from here.
-        std::fprintf(stderr, "%s: cannot open its window: the display %s does not answer%s\n",
-            name.c_str(), DisplayName().constData(), AuthorityNote().c_str());
-        std::_Exit(1);
-    });
+    if (!MayWaitOnADisplay())
+        return;
+    // The main thread is stuck inside the connection then; nothing of the
+    // program can run any more, so the line is written now, for the timer.
+    SetProcessDeadline(wait,
+        std::move(programName) + ": cannot open its window: the display " + DisplayName().toStdString()
+            + " does not answer" + AuthorityNote(),
+        1);
+    waiting_ = true;
 }
 
 TDisplayWait::~TDisplayWait() { Done(); }
 
 void TDisplayWait::Done()
 {
-    {
-        const std::lock_guard lock(mutex_);
-        done_ = true;
-    }
-    doneChanged_.notify_all();
-    if (watch_.joinable())
-        watch_.join();
+    if (waiting_)
+        CallOffProcessDeadline();
+    waiting_ = false;
 }

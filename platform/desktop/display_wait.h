@@ -7,13 +7,11 @@
 // answers, for an X authority file that never ends (a device) or never opens
 // (a FIFO that nobody writes). Such a start gives up after a few seconds: one
 // line on stderr names the display, and the program ends with exit code 1, as
-// when there is no display at all.
+// when there is no display at all. A platform that connects to nothing (Qt's
+// offscreen and minimal ones) is not waited on: nothing is set up for it.
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
 
 class TDisplayWait {
 public:
@@ -27,8 +25,5 @@ public:
     void Done();
 
 private:
-    std::mutex mutex_;
-    std::condition_variable doneChanged_;
-    bool done_ = false;
-    std::thread watch_;
+    bool waiting_ = false;
 };

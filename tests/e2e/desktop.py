@@ -69,6 +69,29 @@ def wait_for(condition, timeout=10.0, interval=0.02, what="the condition"):
         time.sleep(interval)
 
 
+def thread_stacks(pid):
+    """The stacks of a running process's threads, as gdb reads them."""
+    try:
+        r = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt"],
+                           capture_output=True, text=True, timeout=60)
+    except (OSError, subprocess.TimeoutExpired) as error:
+        return f"(no stacks: {error})"
+    lines = [line for line in (r.stdout + r.stderr).splitlines()
+             if line.strip() and not line.startswith(("[New LWP", "[Thread debugging"))]
+    return "\n".join(lines)
+
+
+def wait_for_end(process, timeout):
+    """Waits for a process that this suite started to end, and gives its exit
+    code. One that has not ended in time fails the test with its threads' stacks."""
+    try:
+        return process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        stacks = thread_stacks(process.pid)
+        raise AssertionError(f"process {process.pid} has not ended {timeout} s later; "
+                             f"its threads:\n{stacks}") from None
+
+
 def stop_process(process, timeout=5.0):
     """Ends a process that this suite started: SIGTERM, then SIGKILL."""
     if process is None or process.poll() is not None:
@@ -617,7 +640,7 @@ class Program:
         return self.stderr_path.read_text(errors="replace")
 
     def wait_exit(self, timeout=10):
-        return self.process.wait(timeout)
+        return wait_for_end(self.process, timeout)
 
     def stop(self):
         stop_process(self.process)

@@ -3,6 +3,7 @@
 import os
 import signal
 import subprocess
+import time
 from pathlib import Path
 
 import pytest
@@ -59,6 +60,31 @@ def test_closing_ends_the_program_with_exit_code_0(desktop, close):
         assert program.stderr() == ""
     finally:
         program.stop()
+
+
+# Qt's Wayland platform can hang for good in its teardown, after the window has
+# gone: at the end one of its threads may wait on a read from the compositor
+# that nobody makes. Without accessibility, on two cores, about one close in ten.
+CLOSES_IN_A_ROW = 25
+
+
+def test_closing_the_window_many_times_in_a_row_ends_the_program_with_0_every_time(desktop):
+    # No session bus, and so no accessibility: the case where the hang is likeliest.
+    no_bus = {"DBUS_SESSION_BUS_ADDRESS": f"unix:path={desktop.dir}/no-bus-here"}
+    started = time.monotonic()
+    slow = 0
+    for attempt in range(CLOSES_IN_A_ROW):
+        program = Program(desktop, no_bus)
+        try:
+            desktop.close_window(program.window)
+            closed = time.monotonic()
+            assert program.wait_exit(timeout=10) == 0, f"close {attempt}: {program.stderr()}"
+            assert program.stderr() == "", f"close {attempt}"
+            slow += time.monotonic() - closed > 1
+        finally:
+            program.stop()
+    print(f"{CLOSES_IN_A_ROW} closes in {time.monotonic() - started:.1f} s; "
+          f"{slow} of them took Qt's teardown over 1 s to end")
 
 
 def free_display():

@@ -12,7 +12,7 @@ import time
 import pytest
 
 import atspi
-from desktop import Program, bare_program, stop_process, wait_for
+from desktop import Program, bare_program, stop_process, wait_for, wait_for_end
 from peers import PrivateBus, Server, SilentDisplay, SilentSocket, visible_window
 
 ACCESSIBILITY_OFF = "triangle: the {} bus does not answer; starting without accessibility"
@@ -85,7 +85,7 @@ def start_failure(env, timeout=10):
     """Starts the program and waits for it to end: exit code, stderr lines, seconds taken."""
     started = time.monotonic()
     with bare_program(env) as process:
-        process.wait(timeout)
+        wait_for_end(process, timeout)
         took = time.monotonic() - started
         return process.returncode, process.stderr.read().decode().splitlines(), took
 
