@@ -7,7 +7,7 @@ PROGRAM := $(BUILD)/ui/triangle
 
 SECONDS ?= 600
 
-.PHONY: all deps build build-asan run demo test test-unit test-asan test-fuzz test-e2e fuzz bench \
+.PHONY: all deps build build-asan run demo test test-unit test-asan test-fuzz test-e2e test-screen-reader fuzz bench \
 	check-leaks storm package package-check format check-format lint test-debian13 clean
 
 all: build
@@ -40,6 +40,11 @@ demo: build
 # The real program on a real X server, driven from outside.
 test-e2e: build
 	@TRIANGLE_PROGRAM=$(PROGRAM) scripts/e2e
+
+# The screen-reader desktop test alone, e.g. on the other release:
+# scripts/debian13 test-screen-reader E2E_ARGS="-k verdict -s"
+test-screen-reader: build
+	@TRIANGLE_PROGRAM=$(PROGRAM) scripts/e2e tests/e2e/test_screen_reader.py $(E2E_ARGS)
 
 # The leak checks are ctest tests of their own, run once, by check-leaks.
 test-unit: build

@@ -29,6 +29,13 @@ std::vector<TAccessibleLabel*>& Labels()
 // never has the focus; a notification that shows is read wherever the focus
 // is. It has no size, so reviewing the window finds the label alone, and it
 // shows from one announcement to the next caption change.
+//
+// Each announcement is one event, that it shows; going is never told. Readers
+// keep the events they have not yet handled in a queue, and drop one there when
+// a later event of the same kind comes from the same object: an announcement
+// still queued would be dropped by the going that an emptied caption told (or
+// by the going told just before the next announcement) and never be read. A
+// notification that shows again without having gone is read again.
 class TAccessibleAnnouncer : public TAccessibleLeaf {
 public:
     explicit TAccessibleAnnouncer(QWidget* clientArea)
@@ -50,13 +57,10 @@ public:
         QAccessible::updateAccessibility(&shown);
     }
 
+    // Gone without a word: see above.
     void Withdraw()
     {
-        if (!shown_)
-            return;
         shown_ = false;
-        QAccessibleEvent hidden(this, QAccessible::ObjectHide);
-        QAccessible::updateAccessibility(&hidden);
         text_.clear();
     }
 

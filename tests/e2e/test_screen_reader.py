@@ -130,3 +130,54 @@ def test_copy_result_is_spoken_with_its_shortcut(run, reader_desktop):
     run.expect("Alt+E", mark, at, *names("Copy Result"))
     # With the name, or after a pause as a text of its own.
     run.expect("Alt+E", mark, at, *says("Ctrl+R"))
+
+
+# Compute pressed again and again, without a Clear: the same verdict again on the
+# same sides, a verdict after the label was emptied by entering A, an error after
+# a triangle and a triangle after an error. No sides: Compute again on the sides
+# as they are.
+VERDICTS = [
+    (("3", "4", "5"), "Scalene"),
+    (None, "Scalene"),
+    (None, "Scalene"),
+    (("3", "3", "3"), "Equilateral and Isosceles"),
+    (("x", "3", "3"), "A not an integer"),
+    (None, "A not an integer"),
+    (("4", "3", "5"), "Scalene"),
+    (("1", "2", "5"), "Does not make a triangle"),
+    (("4", "4", "5"), "Isosceles"),
+    (("4", "4", "0"), "C out of Range"),
+    (None, "C out of Range"),
+]
+ROUNDS = 2
+# How long a verdict has to be spoken a second time before the next key.
+ECHO_WINDOW = 0.15
+
+
+def test_every_compute_is_spoken_once_whatever_the_label_showed(run):
+    for control in ("B", "C", "Compute"):
+        run.key(f"Tab to {control}", "Tab", names(control))
+    missed, repeated = [], []
+    for round_ in range(1, ROUNDS + 1):
+        for index, (sides, verdict) in enumerate(VERDICTS):
+            if sides:
+                run.key("Tab to Clear", "Tab", names("Clear"))
+                run.key("Tab to A", "Tab", names("A"))
+                run.fill(*sides)
+            step = f"round {round_}: Compute, {verdict}"
+            mark = run.reader.mark()
+            try:
+                run.key(step, "space", says(verdict))
+            except AssertionError as error:
+                missed.append(str(error))
+                continue
+            time.sleep(ECHO_WINDOW)
+            spoken = [text for _, text in run.reader.said(mark) if says(verdict)[0](text)]
+            if len(spoken) != 1:
+                repeated.append((step, spoken))
+            if index == 2:
+                # Announced three times over: review still finds the label alone.
+                run.key("review this line", "KP_Up", reads("A 3 Compute Clear"))
+                run.key("review the next line", "KP_Page_Up", reads("B 4 Scalene"))
+    assert not missed, missed
+    assert not repeated, repeated
