@@ -5,6 +5,7 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -106,8 +107,34 @@ TDeviceContext& TClientArea::ImmediateContext()
     }
     immediateArea_ = area;
     immediateDrawn_ = QRect();
-    AfterCurrentEvent([this] { EndImmediateDrawing(); });
+    AtEndOfEvent();
     return *this;
+}
+
+void TClientArea::BeforeDrawingsShown(std::function<void()> check)
+{
+    checks_.push_back(std::move(check));
+    AtEndOfEvent();
+}
+
+void TClientArea::AtEndOfEvent()
+{
+    if (std::exchange(endOfEventDue_, true))
+        return;
+    AfterCurrentEvent([this] {
+        endOfEventDue_ = false;
+        for (const auto& check : std::exchange(checks_, {}))
+            check();
+        EndImmediateDrawing();
+    });
+}
+
+bool TClientArea::DrawnOver(const QRect& area) const
+{
+    if (drawnOver_.intersects(area))
+        return true;
+    return immediateOpen_ && !immediate_.empty()
+        && immediateArea_.intersects(immediateDrawn_ & area);
 }
 
 void TClientArea::Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush)
@@ -143,12 +170,16 @@ void TClientArea::EndImmediateDrawing()
         viewport()->repaint(replay);
         replayArea_ = QRegion();
         replayBase_ = QImage();
+        drawnOver_ += replay;
     }
     immediate_.clear();
 }
 
 QImage TClientArea::HeldPixels(const QRect& area) const
 {
+    static const bool clearedByPaint = QGuiApplication::platformName().startsWith(u"wayland");
+    if (!clearedByPaint)
+        return {};
     const QWidget* top = window();
     const QImage* image = StoreImage();
     if (!image)
@@ -191,7 +222,12 @@ void TClientArea::Paint(const QRegion& region)
     const QRegion replay = (replayArea_ & region) - invalid_;
     const QRegion repaint = region - replay;
     invalid_ -= region;
+    drawnOver_ -= repaint;
     QPainter painter(viewport());
+    // Qt clips the painter to the region itself; only a paint that keeps
+    // part of it for the drawings needs a clip of its own.
+    if (!replay.isEmpty())
+        painter.setClipRegion(repaint);
     if (!repaint.isEmpty() && OnPaintArea)
         OnPaintArea(painter, repaint, ScrollOffset());
     if (!replay.isEmpty()) {
@@ -218,6 +254,7 @@ void TClientArea::ViewportResized()
     // Only the new strips need painting, as far as the window goes.
     const QRect after(QPoint(), size);
     invalid_ = (invalid_ & after) + (QRegion(after) - before);
+    drawnOver_ &= after;
     viewport()->update(invalid_);
     if (OnResized)
         OnResized();

@@ -110,7 +110,6 @@ void TForm::PaintClientArea(QPainter& painter, const QRegion& area, QPoint scrol
     // The colours of this paint, looked up once.
     const QColor background = QtColor(Color());
     const QColor text = QtColor(clWindowText);
-    painter.setClipRegion(area);
     for (const QRect& rect : area)
         painter.fillRect(rect, background);
 

@@ -36,6 +36,14 @@ void TLabel::SetCaption(const std::string& caption)
 {
     if (caption == caption_)
         return;
+    if (!std::exchange(changing_, true)) {
+        shownCaption_ = caption_;
+        shownRect_ = QtRect(ClientRect());
+        Site().BeforeDrawingsShown([this, alive = std::weak_ptr<bool>(alive_)] {
+            if (!alive.expired())
+                RepaintChanges();
+        });
+    }
     const std::string previous = std::exchange(caption_, caption);
     const TRect before = BoundsRect();
     FitToText();
@@ -73,10 +81,27 @@ int TLabel::WidthOf(const QFont& font, const std::string& text)
     return width;
 }
 
+void TLabel::RepaintChanges()
+{
+    changing_ = false;
+    const QRect now = QtRect(ClientRect());
+    QRegion area = std::exchange(changedArea_, QRegion()) + now;
+    if (caption_ == shownCaption_ && now == shownRect_ && !Site().DrawnOver(ClientRect()))
+        area -= now;
+    for (const QRect& rect : area)
+        Site().InvalidateArea(TRect { rect.x(), rect.y(), rect.width(), rect.height() });
+}
+
 void TLabel::BoundsChanged(const TRect& before)
 {
-    Site().InvalidateArea(Site().InClientArea(before));
-    Site().InvalidateArea(ClientRect());
+    const TRect after = ClientRect();
+    if (changing_) {
+        changedArea_ += QtRect(Site().InClientArea(before));
+        changedArea_ += QtRect(after);
+    } else {
+        Site().InvalidateArea(Site().InClientArea(before));
+        Site().InvalidateArea(after);
+    }
     if (BoundsRect() != before)
         accessibility_.BoundsChanged();
 }
