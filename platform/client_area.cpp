@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <algorithm>
 #include <utility>
@@ -121,12 +122,19 @@ void TClientArea::AtEndOfEvent()
 {
     if (std::exchange(endOfEventDue_, true))
         return;
-    AfterCurrentEvent([this] {
-        endOfEventDue_ = false;
-        for (const auto& check : std::exchange(checks_, {}))
-            check();
-        EndImmediateDrawing();
+    // Outside a handler the end of the event comes later, when the area may be gone.
+    AfterCurrentEvent([area = QPointer<TClientArea>(this)] {
+        if (area)
+            area->EndOfEvent();
     });
+}
+
+void TClientArea::EndOfEvent()
+{
+    endOfEventDue_ = false;
+    for (const auto& check : std::exchange(checks_, {}))
+        check();
+    EndImmediateDrawing();
 }
 
 bool TClientArea::DrawnOver(const QRect& area) const
@@ -219,10 +227,14 @@ void TClientArea::Paint(const QRegion& region)
     // before. Everything else Qt asks for is repainted whole: invalidated
     // areas, and those that Qt no longer holds (newly shown strips, a window
     // shown again, a change of style).
-    const QRegion replay = (replayArea_ & region) - invalid_;
-    const QRegion repaint = region - replay;
-    invalid_ -= region;
-    drawnOver_ -= repaint;
+    const QRegion replay = replayArea_.isEmpty() ? QRegion() : (replayArea_ & region) - invalid_;
+    const QRegion repaint = replay.isEmpty() ? region : region - replay;
+    if (invalid_ == region)
+        invalid_ = QRegion();
+    else
+        invalid_ -= region;
+    if (!drawnOver_.isEmpty())
+        drawnOver_ -= repaint;
     QPainter painter(viewport());
     // Qt clips the painter to the region itself; only a paint that keeps
     // part of it for the drawings needs a clip of its own.

@@ -81,6 +81,7 @@ private:
     void ViewportResized();
     void UpdateScrollBars();
     void AtEndOfEvent();
+    void EndOfEvent();
     void EndImmediateDrawing();
     void PaintPending();
     // The backing store's image of the top-level window, where it is one.

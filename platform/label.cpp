@@ -4,6 +4,7 @@
 #include "qt_graphics.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <utility>
 
@@ -121,18 +122,12 @@ void TLabel::Paint(const TClientPaint& paint) const
         layout_ = QStaticText(text);
         layout_.setTextFormat(Qt::PlainText);
         layout_.prepare(QTransform(), font);
-        // Glyphs may reach past their advance or the line's height; those
-        // edges must not show outside the label.
-        const QFontMetrics metrics(font);
-        inkOverflows_ = !QRect(0, 0, rect.width(), rect.height())
-                             .contains(metrics.boundingRect(text).translated(0, metrics.ascent()));
+        inkOverflows_ = InkOverflows(text, font, rect.size());
         layoutFont_ = font;
         layoutText_ = caption_;
         layoutSize_ = rect.size();
         laidOut_ = true;
     }
-    painter.setFont(font);
-    painter.setPen(paint.Text);
     if (!inkOverflows_) {
         painter.drawStaticText(rect.topLeft(), layout_);
         return;
@@ -141,6 +136,42 @@ void TLabel::Paint(const TClientPaint& paint) const
     painter.setClipRect(rect, Qt::IntersectClip);
     painter.drawStaticText(rect.topLeft(), layout_);
     painter.restore();
+}
+
+bool TLabel::InkOverflows(const QString& text, const QFont& font, QSize size) const
+{
+    if (!(overflowsFont_ == font) || overflows_.size() >= 32) {
+        overflows_.clear();
+        overflowsFont_ = font;
+    }
+    if (const auto known = overflows_.find(caption_); known != overflows_.end())
+        return known->second;
+    // Glyphs may reach past their advance or the line's height, and the font's
+    // bounds say so generously: the glyphs as drawn tell whether any of their
+    // ink would show outside the label.
+    const QFontMetrics metrics(font);
+    const QRect inside(QPoint(), size);
+    const QRect bounds = metrics.boundingRect(text).translated(0, metrics.ascent());
+    bool overflows = false;
+    if (!inside.contains(bounds)) {
+        const QRect canvas = (bounds | inside).adjusted(-2, -2, 2, 2);
+        QImage image(canvas.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawStaticText(-canvas.topLeft(), layout_);
+        }
+        const QRgb white = QColor(Qt::white).rgb();
+        for (int y = 0; y < image.height() && !overflows; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width() && !overflows; ++x)
+                overflows = row[x] != white && !inside.contains(canvas.topLeft() + QPoint(x, y));
+        }
+    }
+    overflows_.emplace(caption_, overflows);
+    return overflows;
 }
 
 const TPropertyTable<TLabel>& TLabel::Properties()

@@ -49,6 +49,9 @@ private:
     // changes covered, where the pixels can differ from those shown.
     void RepaintChanges();
     int WidthOf(const QFont& font, const std::string& text);
+    // Whether the laid-out caption, `text` in `font`, puts ink outside a label
+    // of `size`; known once per caption and font.
+    bool InkOverflows(const QString& text, const QFont& font, QSize size) const;
 
     std::string caption_;
     // The widths measured in measuredFont_, by caption; a few at most, as
@@ -64,6 +67,8 @@ private:
     mutable QSize layoutSize_;
     mutable bool laidOut_ = false;
     mutable bool inkOverflows_ = false;
+    mutable QFont overflowsFont_;
+    mutable std::unordered_map<std::string, bool> overflows_;
     // While the caption changes in an event: the caption and the rectangle
     // shown before it, and the rectangles the changes covered since.
     bool changing_ = false;
