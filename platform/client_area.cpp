@@ -5,8 +5,10 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <algorithm>
 #include <utility>
@@ -106,8 +108,41 @@ TDeviceContext& TClientArea::ImmediateContext()
     }
     immediateArea_ = area;
     immediateDrawn_ = QRect();
-    AfterCurrentEvent([this] { EndImmediateDrawing(); });
+    AtEndOfEvent();
     return *this;
+}
+
+void TClientArea::BeforeDrawingsShown(std::function<void()> check)
+{
+    checks_.push_back(std::move(check));
+    AtEndOfEvent();
+}
+
+void TClientArea::AtEndOfEvent()
+{
+    if (std::exchange(endOfEventDue_, true))
+        return;
+    // Outside a handler the end of the event comes later, when the area may be gone.
+    AfterCurrentEvent([area = QPointer<TClientArea>(this)] {
+        if (area)
+            area->EndOfEvent();
+    });
+}
+
+void TClientArea::EndOfEvent()
+{
+    endOfEventDue_ = false;
+    for (const auto& check : std::exchange(checks_, {}))
+        check();
+    EndImmediateDrawing();
+}
+
+bool TClientArea::DrawnOver(const QRect& area) const
+{
+    if (drawnOver_.intersects(area))
+        return true;
+    return immediateOpen_ && !immediate_.empty()
+        && immediateArea_.intersects(immediateDrawn_ & area);
 }
 
 void TClientArea::Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush)
@@ -143,12 +178,16 @@ void TClientArea::EndImmediateDrawing()
         viewport()->repaint(replay);
         replayArea_ = QRegion();
         replayBase_ = QImage();
+        drawnOver_ += replay;
     }
     immediate_.clear();
 }
 
 QImage TClientArea::HeldPixels(const QRect& area) const
 {
+    static const bool clearedByPaint = QGuiApplication::platformName().startsWith(u"wayland");
+    if (!clearedByPaint)
+        return {};
     const QWidget* top = window();
     const QImage* image = StoreImage();
     if (!image)
@@ -188,10 +227,19 @@ void TClientArea::Paint(const QRegion& region)
     // before. Everything else Qt asks for is repainted whole: invalidated
     // areas, and those that Qt no longer holds (newly shown strips, a window
     // shown again, a change of style).
-    const QRegion replay = (replayArea_ & region) - invalid_;
-    const QRegion repaint = region - replay;
-    invalid_ -= region;
+    const QRegion replay = replayArea_.isEmpty() ? QRegion() : (replayArea_ & region) - invalid_;
+    const QRegion repaint = replay.isEmpty() ? region : region - replay;
+    if (invalid_ == region)
+        invalid_ = QRegion();
+    else
+        invalid_ -= region;
+    if (!drawnOver_.isEmpty())
+        drawnOver_ -= repaint;
     QPainter painter(viewport());
+    // Qt clips the painter to the region itself; only a paint that keeps
+    // part of it for the drawings needs a clip of its own.
+    if (!replay.isEmpty())
+        painter.setClipRegion(repaint);
     if (!repaint.isEmpty() && OnPaintArea)
         OnPaintArea(painter, repaint, ScrollOffset());
     if (!replay.isEmpty()) {
@@ -218,6 +266,7 @@ void TClientArea::ViewportResized()
     // Only the new strips need painting, as far as the window goes.
     const QRect after(QPoint(), size);
     invalid_ = (invalid_ & after) + (QRegion(after) - before);
+    drawnOver_ &= after;
     viewport()->update(invalid_);
     if (OnResized)
         OnResized();

@@ -52,6 +52,14 @@ public:
     // kept and shown once the current event is done: over what the window
     // shows, leaving out the child controls and whatever is due for repainting.
     TDeviceContext& ImmediateContext();
+    // Runs `check` once the current event is done, before the drawings made
+    // outside a paint in it are shown: what it marks for repainting is painted
+    // whole, and no such drawing lands on it.
+    void BeforeDrawingsShown(std::function<void()> check);
+    // Whether a drawing made outside a paint covers part of `area`, in the
+    // client area's pixels after scrolling: shown there and not repainted since,
+    // or due to be shown at the end of this event.
+    bool DrawnOver(const QRect& area) const;
 
     // The window may be made as small as the user likes; the bars then scroll.
     QSize minimumSizeHint() const override { return { 0, 0 }; }
@@ -72,12 +80,15 @@ private:
     void Paint(const QRegion& region);
     void ViewportResized();
     void UpdateScrollBars();
+    void AtEndOfEvent();
+    void EndOfEvent();
     void EndImmediateDrawing();
     void PaintPending();
     // The backing store's image of the top-level window, where it is one.
     const QImage* StoreImage() const;
     // A copy of the pixels the backing store holds for `area` of the client
-    // area; null where the store is not an image.
+    // area; null where the store is not an image, or where it keeps what it
+    // showed through a paint, as every store but Wayland's does.
     QImage HeldPixels(const QRect& area) const;
 
     QSize size_;
@@ -85,6 +96,8 @@ private:
     QSize extent_;
     // The drawings made outside a paint in this event, where they can land (the
     // client area less the child windows) and where they did, at most.
+    bool endOfEventDue_ = false;
+    std::vector<std::function<void()>> checks_;
     bool immediateOpen_ = false;
     std::vector<TDrawing> immediate_;
     QRegion immediateArea_;
@@ -94,4 +107,6 @@ private:
     QRegion replayArea_;
     QImage replayBase_;
     QRect replayBaseArea_;
+    // Where drawings made outside a paint show, until repainted.
+    QRegion drawnOver_;
 };

@@ -21,7 +21,8 @@ class QWidget;
 
 // A paint of the client area as the controls that it paints see it: the
 // painter in the client area's coordinates before scrolling, clipped to what
-// is being repainted, and the colours and font of this paint, looked up once.
+// is being repainted, with the font and the text colour as its pen, and the
+// colours and font of this paint, looked up once.
 struct TClientPaint {
     QPainter& Painter;
     const QColor& Background;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 TControlSite::TControlSite(QWidget& top, TClientArea& clientArea)
     : top_(top)
@@ -43,6 +44,16 @@ int TControlSite::Scaled(int designPixels) const
 void TControlSite::SetDesignDensity(int dpi) { designDpi_ = std::max(1, dpi); }
 
 void TControlSite::InvalidateArea(const TRect& area) { clientArea_.InvalidateRegion(QtRect(area)); }
+
+void TControlSite::BeforeDrawingsShown(std::function<void()> check)
+{
+    clientArea_.BeforeDrawingsShown(std::move(check));
+}
+
+bool TControlSite::DrawnOver(const TRect& area) const
+{
+    return clientArea_.DrawnOver(QtRect(area));
+}
 
 TRect TControlSite::InClientArea(const TRect& bounds) const
 {

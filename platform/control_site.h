@@ -9,6 +9,7 @@
 
 #include "graphics.h"
 
+#include <functional>
 #include <vector>
 
 class QFont;
@@ -45,6 +46,12 @@ public:
 
     // Marks a rectangle of the client area, after scrolling, for repainting.
     void InvalidateArea(const TRect& area);
+    // Runs `check` once the current event is done, before what was drawn on
+    // the client area outside a paint is shown.
+    void BeforeDrawingsShown(std::function<void()> check);
+    // Whether a drawing made outside a paint covers part of `area`, a
+    // rectangle of the client area after scrolling, until it is repainted.
+    bool DrawnOver(const TRect& area) const;
     // Where bounds in the client area before scrolling stand now.
     TRect InClientArea(const TRect& bounds) const;
 

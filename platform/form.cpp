@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -108,44 +109,47 @@ void TForm::PaintClientArea(QPainter& painter, const QRegion& area, QPoint scrol
     // The colours of this paint, looked up once.
     const QColor background = QtColor(Color());
     const QColor text = QtColor(clWindowText);
-    painter.setClipRegion(area);
     for (const QRect& rect : area)
         painter.fillRect(rect, background);
 
     // The labels, which have no window of their own, stand where their bounds
-    // put them before scrolling.
-    const QRegion scrolledArea = area.translated(scrollOffset);
-    std::vector<const TControl*> labels;
-    QRegion labelArea;
-    for (const TControl* control : site_.Controls()) {
-        if (control->PaintsOnClientArea()) {
-            const QRect rect = QtRect(control->BoundsRect());
-            labelArea += rect;
-            // A label outside the area would be clipped away whole, after its
-            // text had been laid out: most of what a small repaint costs.
-            if (scrolledArea.intersects(rect))
-                labels.push_back(control);
-        }
-    }
-
-    // OnPaint draws on the paint's own device context, under the labels, in
-    // the client area's own coordinates. Each label in the area fills its
-    // rectangle after it, so OnPaint needs no clip of its own (a clip of a
-    // tall region costs a pass over its rows).
-    if (OnPaint && !(area - labelArea.translated(-scrollOffset)).isEmpty()) {
+    // put them before scrolling. OnPaint draws on the paint's own device
+    // context, under the labels, in the client area's own coordinates. Each
+    // label in the area fills its rectangle after it, so OnPaint needs no clip
+    // of its own (a clip of a tall region costs a pass over its rows), and an
+    // area that lies inside labels gets nothing of it.
+    const std::vector<TControl*>& controls = site_.Controls();
+    const auto inLabel = [&controls, scrollOffset](const QRect& rect) {
+        return std::any_of(controls.begin(), controls.end(), [&](const TControl* control) {
+            return control->PaintsOnClientArea()
+                && QtRect(control->BoundsRect()).translated(-scrollOffset).contains(rect);
+        });
+    };
+    if (OnPaint && !std::all_of(area.begin(), area.end(), inLabel)) {
         TPaintContext context(painter);
         canvas_.SetPaintContext(&context);
         Dispatch(OnPaint, this);
         canvas_.SetPaintContext(nullptr);
     }
 
-    if (labels.empty())
-        return;
-    painter.translate(-scrollOffset);
-    const TClientPaint paint { painter, background, text, Font() };
-    for (const TControl* label : labels)
-        label->Paint(paint);
-    painter.translate(scrollOffset);
+    // A label outside the area would be clipped away whole, after its text
+    // had been laid out: most of what a small repaint costs.
+    const bool scrolled = !scrollOffset.isNull();
+    bool penSet = false;
+    for (const TControl* control : controls) {
+        if (!control->PaintsOnClientArea()
+            || !area.intersects(QtRect(control->BoundsRect()).translated(-scrollOffset)))
+            continue;
+        if (!std::exchange(penSet, true)) {
+            if (scrolled)
+                painter.translate(-scrollOffset);
+            painter.setFont(Font());
+            painter.setPen(text);
+        }
+        control->Paint({ painter, background, text, Font() });
+    }
+    if (penSet && scrolled)
+        painter.translate(scrollOffset);
 }
 
 void TForm::FocusMovedTo(QWidget* widget)

@@ -4,6 +4,7 @@
 #include "qt_graphics.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <utility>
 
@@ -36,6 +37,14 @@ void TLabel::SetCaption(const std::string& caption)
 {
     if (caption == caption_)
         return;
+    if (!std::exchange(changing_, true)) {
+        shownCaption_ = caption_;
+        shownRect_ = QtRect(ClientRect());
+        Site().BeforeDrawingsShown([this, alive = std::weak_ptr<bool>(alive_)] {
+            if (!alive.expired())
+                RepaintChanges();
+        });
+    }
     const std::string previous = std::exchange(caption_, caption);
     const TRect before = BoundsRect();
     FitToText();
@@ -73,10 +82,27 @@ int TLabel::WidthOf(const QFont& font, const std::string& text)
     return width;
 }
 
+void TLabel::RepaintChanges()
+{
+    changing_ = false;
+    const QRect now = QtRect(ClientRect());
+    QRegion area = std::exchange(changedArea_, QRegion()) + now;
+    if (caption_ == shownCaption_ && now == shownRect_ && !Site().DrawnOver(ClientRect()))
+        area -= now;
+    for (const QRect& rect : area)
+        Site().InvalidateArea(TRect { rect.x(), rect.y(), rect.width(), rect.height() });
+}
+
 void TLabel::BoundsChanged(const TRect& before)
 {
-    Site().InvalidateArea(Site().InClientArea(before));
-    Site().InvalidateArea(ClientRect());
+    const TRect after = ClientRect();
+    if (changing_) {
+        changedArea_ += QtRect(Site().InClientArea(before));
+        changedArea_ += QtRect(after);
+    } else {
+        Site().InvalidateArea(Site().InClientArea(before));
+        Site().InvalidateArea(after);
+    }
     if (BoundsRect() != before)
         accessibility_.BoundsChanged();
 }
@@ -96,18 +122,12 @@ void TLabel::Paint(const TClientPaint& paint) const
         layout_ = QStaticText(text);
         layout_.setTextFormat(Qt::PlainText);
         layout_.prepare(QTransform(), font);
-        // Glyphs may reach past their advance or the line's height; those
-        // edges must not show outside the label.
-        const QFontMetrics metrics(font);
-        inkOverflows_ = !QRect(0, 0, rect.width(), rect.height())
-                             .contains(metrics.boundingRect(text).translated(0, metrics.ascent()));
+        inkOverflows_ = InkOverflows(text, font, rect.size());
         layoutFont_ = font;
         layoutText_ = caption_;
         layoutSize_ = rect.size();
         laidOut_ = true;
     }
-    painter.setFont(font);
-    painter.setPen(paint.Text);
     if (!inkOverflows_) {
         painter.drawStaticText(rect.topLeft(), layout_);
         return;
@@ -116,6 +136,42 @@ void TLabel::Paint(const TClientPaint& paint) const
     painter.setClipRect(rect, Qt::IntersectClip);
     painter.drawStaticText(rect.topLeft(), layout_);
     painter.restore();
+}
+
+bool TLabel::InkOverflows(const QString& text, const QFont& font, QSize size) const
+{
+    if (!(overflowsFont_ == font) || overflows_.size() >= 32) {
+        overflows_.clear();
+        overflowsFont_ = font;
+    }
+    if (const auto known = overflows_.find(caption_); known != overflows_.end())
+        return known->second;
+    // Glyphs may reach past their advance or the line's height, and the font's
+    // bounds say so generously: the glyphs as drawn tell whether any of their
+    // ink would show outside the label.
+    const QFontMetrics metrics(font);
+    const QRect inside(QPoint(), size);
+    const QRect bounds = metrics.boundingRect(text).translated(0, metrics.ascent());
+    bool overflows = false;
+    if (!inside.contains(bounds)) {
+        const QRect canvas = (bounds | inside).adjusted(-2, -2, 2, 2);
+        QImage image(canvas.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawStaticText(-canvas.topLeft(), layout_);
+        }
+        const QRgb white = QColor(Qt::white).rgb();
+        for (int y = 0; y < image.height() && !overflows; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width() && !overflows; ++x)
+                overflows = row[x] != white && !inside.contains(canvas.topLeft() + QPoint(x, y));
+        }
+    }
+    overflows_.emplace(caption_, overflows);
+    return overflows;
 }
 
 const TPropertyTable<TLabel>& TLabel::Properties()

@@ -6,7 +6,9 @@
 // form can cover it until it is next painted; the form fills its rectangle
 // with the window colour and draws the text with the form's font. AutoSize:
 // the label takes the size of its text, an empty one the width of a space.
-// A caption change repaints the rectangle it covered and the one it covers.
+// A caption change repaints the rectangle it covered and the one it covers,
+// once the event is done: a caption that is back to the one shown, in the same
+// place, leaves its rectangle as it is, unless something was drawn over it.
 // The caption's width is measured once per font and text, and its layout kept
 // until the caption or the font changes, so a repaint only draws the glyphs.
 // Assistive tools see it through an accessible object of its own; the control
@@ -18,7 +20,10 @@
 #include "control.h"
 
 #include <QFont>
+#include <QRect>
+#include <QRegion>
 #include <QStaticText>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -40,7 +45,13 @@ private:
     void SetFocusControl(TReadable& component);
     void BoundsChanged(const TRect& before) override;
     void FitToText();
+    // At the end of an event that changed the caption: repaints what the
+    // changes covered, where the pixels can differ from those shown.
+    void RepaintChanges();
     int WidthOf(const QFont& font, const std::string& text);
+    // Whether the laid-out caption, `text` in `font`, puts ink outside a label
+    // of `size`; known once per caption and font.
+    bool InkOverflows(const QString& text, const QFont& font, QSize size) const;
 
     std::string caption_;
     // The widths measured in measuredFont_, by caption; a few at most, as
@@ -56,5 +67,15 @@ private:
     mutable QSize layoutSize_;
     mutable bool laidOut_ = false;
     mutable bool inkOverflows_ = false;
+    mutable QFont overflowsFont_;
+    mutable std::unordered_map<std::string, bool> overflows_;
+    // While the caption changes in an event: the caption and the rectangle
+    // shown before it, and the rectangles the changes covered since.
+    bool changing_ = false;
+    std::string shownCaption_;
+    QRect shownRect_;
+    QRegion changedArea_;
+    // Tells the check at the end of an event whether the label is still there.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     TLabelAccessibility accessibility_ { *this, caption_ };
 };

@@ -4,16 +4,17 @@
 //   repaint_bench --peak-memory [RUNS]         peak memory at 3840 x 2160
 //   repaint_bench --instructions               instructions per repaint (callgrind)
 //
-// The floor is a bare QWidget, a window of its own, that paints the same scene
-// straight into its backing store: the fill with the face colour, the triangle
-// of 99, 99, 99 at the bottom centre, the four labels of the program's window
-// in its font, and three QLineEdits and two QPushButtons as child widgets at
-// the program's places, opaque as the program's are. The font is the program's
-// (DejaVu Sans, bold, 13 px); both windows print the font they actually got, so
-// a fallback shows. The program is the real window (triangle_unit)
-// with 99, 99, 99 computed. A full repaint is, for the program, its whole client area invalidated
-// and, for the floor, update() of the whole widget; then the events are handled until the paint is
-// done and flushed.
+// The floor is the program's window in bare Qt: a QMainWindow with the menu
+// bar's Edit, Copy Result, and a scroll area as its client area, whose
+// viewport paints the same scene straight into the backing store: the fill with the face colour,
+// the triangle of 99, 99, 99 at the bottom centre, the four labels of the program's window in its
+// font, laid out once and kept (QStaticText), as the program keeps its labels' layouts, and three
+// QLineEdits showing 99 and two QPushButtons as child widgets at the program's places, opaque as
+// the program's are. The font is the program's (DejaVu Sans, bold, 13 px); both windows print the
+// font they actually got, so a fallback shows. The program is the real window (triangle_unit) with
+// 99, 99, 99 computed. A full repaint is, for the program, its whole client area invalidated and,
+// for the floor, update() of the whole widget; then the events are handled until the paint is done
+// and flushed.
 //
 // The platform is Qt's offscreen one unless QT_QPA_PLATFORM names another
 // (scripts/bench-repaint runs it under Xvfb too). The two windows stand side by
@@ -28,23 +29,32 @@
 //
 // --instructions starts this program again under callgrind and prints the
 // instructions of one full repaint of each, at each size, and their ratio.
+//
+// Both runs first compare the two windows' pixels after a full repaint at each
+// size (pixel_check.h): a size where the floor shows other pixels than the
+// program is reported, and no ratio is given for it.
 
 #include "application.h"
 #include "floor_parts.h"
 #include "font_report.h"
 #include "instructions.h"
+#include "pixel_check.h"
 #include "program_window.h"
 #include "ratio_reporter.h"
 #include "triangle.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStaticText>
 #include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -82,19 +92,23 @@ void WaitExposed(QWidget& window)
     Settle();
 }
 
-// The floor: the program's scene, painted by a bare widget.
-class TFloorScene : public QWidget {
+// The floor's client area: the program's scene, painted by a bare viewport.
+class TFloorScene : public QAbstractScrollArea {
 public:
     TFloorScene()
     {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+        viewport()->setAttribute(Qt::WA_NoSystemBackground);
         const QFont font = bench::ProgramFont();
-        setFont(font);
+        QWidget* area = viewport();
+        // The sides the program's boxes show.
         for (int i = 0; i < 3; ++i)
-            Opaque(new QLineEdit(this))->setGeometry(72, 32 + 32 * i, 65, 24);
-        Opaque(new QPushButton(QStringLiteral("Compute"), this))->setGeometry(176, 32, 75, 25);
-        Opaque(new QPushButton(QStringLiteral("Clear"), this))->setGeometry(288, 32, 75, 25);
+            Opaque(new QLineEdit(QStringLiteral("99"), area))->setGeometry(72, 32 + 32 * i, 65, 24);
+        Opaque(new QPushButton(QStringLiteral("Compute"), area))->setGeometry(176, 32, 75, 25);
+        Opaque(new QPushButton(QStringLiteral("Clear"), area))->setGeometry(288, 32, 75, 25);
         const QFontMetrics metrics(font);
         const struct {
             int Left, Top;
@@ -102,20 +116,27 @@ public:
         } labels[] = { { 48, 40, QStringLiteral("A") }, { 48, 72, QStringLiteral("B") },
             { 48, 104, QStringLiteral("C") },
             { 176, 72, QStringLiteral("Equilateral and Isosceles") } };
-        for (const auto& label : labels)
+        for (const auto& label : labels) {
+            QStaticText text(label.Text);
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), font);
             labels_.push_back({ QRect(label.Left, label.Top, metrics.horizontalAdvance(label.Text),
                                     metrics.height()),
-                label.Text });
+                text });
+        }
     }
 
 protected:
-    void paintEvent(QPaintEvent* event) override
+    bool viewportEvent(QEvent* event) override
     {
-        QPainter painter(this);
-        const QColor face = bench::FillFace(painter, *this, event->region());
+        if (event->type() != QEvent::Paint)
+            return QAbstractScrollArea::viewportEvent(event);
+        QPainter painter(viewport());
+        const QColor face
+            = bench::FillFace(painter, *this, static_cast<QPaintEvent*>(event)->region());
 
-        const int mid = width() / 2;
-        const int base = height() - 1;
+        const int mid = viewport()->width() / 2;
+        const int base = viewport()->height() - 1;
         const QPoint corners[] = { { mid, base }, { mid + 99, base }, { mid + 50, base - 86 } };
         painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::white);
@@ -124,33 +145,53 @@ protected:
         painter.setPen(palette().color(QPalette::WindowText));
         for (const TLabel& label : labels_) {
             painter.fillRect(label.Rect, face);
-            painter.drawText(
-                label.Rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label.Text);
+            painter.drawStaticText(label.Rect.topLeft(), label.Text);
         }
+        return true;
     }
 
 private:
-    // The labels' rectangles, measured once, as the program keeps them.
+    // The labels' rectangles and texts, measured and laid out once, as the
+    // program keeps them.
     struct TLabel {
         QRect Rect;
-        QString Text;
+        QStaticText Text;
     };
     std::vector<TLabel> labels_;
 };
 
-std::unique_ptr<TFloorScene> floorScene;
+// The floor's window: its font, its menu bar with Edit, Copy Result, and the
+// scene as its client area.
+struct TFloorWindow {
+    QMainWindow Window;
+    TFloorScene* Scene = new TFloorScene;
+
+    TFloorWindow()
+    {
+        Window.setFont(bench::ProgramFont());
+        bench::UseMenuFont(*Window.menuBar(), "QMenuBar");
+        QMenu* edit = Window.menuBar()->addMenu(QStringLiteral("&Edit"));
+        edit->addAction(QStringLiteral("Copy &Result"), QKeySequence(Qt::CTRL | Qt::Key_R));
+        Window.setCentralWidget(Scene);
+    }
+};
+
+std::unique_ptr<TFloorWindow> floorWindow;
+
+QWidget& FloorClient() { return *floorWindow->Scene->viewport(); }
 
 bool ResizeFloor(int width, int height)
 {
-    floorScene->resize(width, height);
+    const QSize chrome = floorWindow->Window.size() - FloorClient().size();
+    floorWindow->Window.resize(QSize(width, height) + chrome);
     Settle();
-    return floorScene->size() == QSize(width, height);
+    return FloorClient().size() == QSize(width, height);
 }
 
 // The floor's full repaint, to the end of its paint.
 void RepaintFloor()
 {
-    floorScene->update();
+    FloorClient().update();
     QCoreApplication::processEvents();
 }
 
@@ -163,10 +204,10 @@ void ShowProgram()
 
 void ShowFloor()
 {
-    floorScene = std::make_unique<TFloorScene>();
-    floorScene->resize(DesignedWidth, DesignedHeight);
-    floorScene->show();
-    WaitExposed(*floorScene);
+    floorWindow = std::make_unique<TFloorWindow>();
+    floorWindow->Window.show();
+    WaitExposed(floorWindow->Window);
+    ResizeFloor(DesignedWidth, DesignedHeight);
 }
 
 void Label(benchmark::State& state, int width, int height)
@@ -222,13 +263,13 @@ int PeakOf(const std::string& which)
         if (FormTriangle)
             FormTriangle->Invalidate();
         else
-            floorScene->update();
+            FloorClient().update();
         Settle();
     }
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%ld\n", usage.ru_maxrss);
-    floorScene.reset(); // before the application object goes
+    floorWindow.reset(); // before the application object goes
     return 0;
 }
 
@@ -296,16 +337,44 @@ std::string SizeName(const int size[2])
     return "full repaint " + std::to_string(size[0]) + " x " + std::to_string(size[1]);
 }
 
-// Under callgrind: one full repaint of each window at each size, counted.
-int CountRepaints()
+// Whether both windows show the same pixels after a full repaint at `size`.
+bool SamePixels(bench::TPixelCheck& check, const int size[2])
 {
+    bench::RepaintProgram();
+    RepaintFloor();
+    Settle();
+    return check.Compare(SizeName(size), FormTriangle->Shown(), bench::StoredPixels(FloorClient()));
+}
+
+// Each size's pixels compared; the sizes left as they were.
+int CheckPixels()
+{
+    bench::TPixelCheck check;
     for (const auto& size : countedSizes) {
         if (!bench::ResizeClient(size[0], size[1]) || !ResizeFloor(size[0], size[1]))
             return 1;
+        SamePixels(check, size);
+    }
+    check.Print("full repaints");
+    return 0;
+}
+
+// Under callgrind: one full repaint of each window at each size, counted.
+int CountRepaints()
+{
+    bench::TPixelCheck check;
+    for (const auto& size : countedSizes) {
+        if (!bench::ResizeClient(size[0], size[1]) || !ResizeFloor(size[0], size[1]))
+            return 1;
+        if (!SamePixels(check, size)) {
+            bench::MarkPixelsDiffer(SizeName(size));
+            continue;
+        }
         bench::CountInstructions(
             SizeName(size) + "/program", CountedRepaints, bench::RepaintProgram);
         bench::CountInstructions(SizeName(size) + "/floor", CountedRepaints, RepaintFloor);
     }
+    check.Print("full repaints, in the counted run");
     return 0;
 }
 
@@ -352,17 +421,24 @@ int main(int argc, char** argv)
     ShowProgram();
     ShowFloor();
     // Side by side: on a display neither window covers the other.
-    floorScene->move(PeakWidth + 64, 0);
+    floorWindow->Window.move(PeakWidth + 64, 0);
+    Settle();
+    // Whichever window is active would show a focused box with its caret
+    // blinking; the scene is the same in both without one.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
     Settle();
     if (argc >= 2 && std::strcmp(argv[1], "--count-instructions") == 0) {
         const int status = CountRepaints();
-        floorScene.reset();
+        floorWindow.reset();
         return status;
     }
     bench::PrintFont("program", FormTriangle->Font());
-    bench::PrintFont("floor", floorScene->font());
+    bench::PrintFont("floor", floorWindow->Scene->font());
+    if (CheckPixels() != 0)
+        return 1;
 
     const int status = bench::RunInterleaved(argc, argv, "full repaint (us)");
-    floorScene.reset();
+    floorWindow.reset();
     return status;
 }

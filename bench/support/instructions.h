@@ -36,6 +36,31 @@ template <class Step> void CountInstructions(const std::string& name, int iterat
     CALLGRIND_DUMP_STATS_AT(name.c_str());
 }
 
+// The same, with `setup` run before each step and left out of the count.
+template <class Setup, class Step>
+void CountInstructions(const std::string& name, int iterations, Setup&& setup, Step&& step)
+{
+    for (int i = 0; i < 3; ++i) {
+        setup();
+        step();
+    }
+    CALLGRIND_ZERO_STATS;
+    for (int i = 0; i < iterations; ++i) {
+        CALLGRIND_TOGGLE_COLLECT;
+        setup();
+        CALLGRIND_TOGGLE_COLLECT;
+        step();
+    }
+    CALLGRIND_DUMP_STATS_AT(name.c_str());
+}
+
+// Under callgrind: marks `figure` as one whose floor shows other pixels than
+// the program; its ratio is left out.
+inline void MarkPixelsDiffer(const std::string& figure)
+{
+    CALLGRIND_DUMP_STATS_AT((figure + "/pixels differ").c_str());
+}
+
 // Starts `self` with `arguments` under callgrind and returns the instructions
 // of each dump by its name; empty when valgrind is missing or the run failed.
 inline std::map<std::string, double> RunUnderCallgrind(
@@ -96,6 +121,10 @@ inline int PrintInstructionRatios(const char* title, const std::map<std::string,
     }
     std::printf("%-34s %14s %14s %8s\n", title, "program", "floor", "ratio");
     for (const std::string& figure : figures) {
+        if (counts.count(figure + "/pixels differ")) {
+            std::printf("%-34s %14s\n", figure.c_str(), "(the floor's pixels differ: a finding)");
+            continue;
+        }
         const auto program = counts.find(figure + "/program");
         const auto floor = counts.find(figure + "/floor");
         if (program == counts.end() || floor == counts.end()) {

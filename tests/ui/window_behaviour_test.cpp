@@ -186,6 +186,27 @@ private slots:
         QVERIFY(surface.Count(QRect(label.Left, label.Bottom() + 1, label.Width, 8), White) > 0);
     }
 
+    // Compute empties the verdict and sets it again: the same verdict leaves
+    // the label as it was, and a triangle drawn over it still goes under it.
+    void aComputeThatShowsTheSameVerdictAgainShowsWhatARepaintWould()
+    {
+        const struct {
+            int Width, Height;
+        } sizes[] = { { 418, 227 }, { 420, 140 }, { 420, 100 } };
+        for (const auto& size : sizes) {
+            TShownWindow window;
+            window.ResizeClient(size.Width, size.Height);
+            window.Compute("99", "99", "99");
+            window.Compute("99", "99", "99");
+            const QImage computed = window.form->Shown().copy();
+            window.RepaintAll();
+            QCOMPARE(computed, window.form->Shown());
+            QCOMPARE(TShownPixels(computed).Count(
+                         ToQRect(window.form->LabelResult->BoundsRect()), White),
+                0);
+        }
+    }
+
     void aClientAreaSmallerThanTheTriangleIsClippedAndNeverCoversTheControls()
     {
         TShownWindow window;
