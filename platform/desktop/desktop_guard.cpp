@@ -56,8 +56,10 @@ bool ProgramGone(int aliveFd)
 
 } // namespace
 
-TDesktopGuard::TDesktopGuard(const TPeers& peers, std::chrono::milliseconds wait)
-    : deadline_(Clock::now() + wait)
+TDesktopGuard::TDesktopGuard(const TPeers& peers, std::chrono::milliseconds busWait,
+    std::chrono::milliseconds sessionWait)
+    : busDeadline_(Clock::now() + busWait)
+    , sessionDeadline_(Clock::now() + sessionWait)
     , asksBuses_(peers.Buses)
     , asksSession_(!peers.SessionManager.empty())
 {
@@ -232,7 +234,7 @@ TDesktopGuard::TBuses TDesktopGuard::AwaitBuses()
     const auto done = [this] { return busStepSeen_ && busStep_ == TBusStep::Done; };
     for (;;) {
         const bool reporting = ReadReports();
-        const int left = MillisecondsLeft(deadline_);
+        const int left = MillisecondsLeft(busDeadline_);
         if (done() || !reporting || left == 0)
             break;
         pollfd entry { report_, POLLIN, 0 };
@@ -285,7 +287,7 @@ TDesktopGuard::TSession TDesktopGuard::NextSessionEvent()
 
 std::chrono::milliseconds TDesktopGuard::SessionWaitLeft() const
 {
-    return std::chrono::milliseconds(MillisecondsLeft(deadline_));
+    return std::chrono::milliseconds(MillisecondsLeft(sessionDeadline_));
 }
 
 TDesktopGuard::TSession TDesktopGuard::GiveUpSession()

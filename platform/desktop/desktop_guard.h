@@ -44,10 +44,12 @@ public:
         Lost, // the manager has gone after the registration
     };
 
-    // Starts the guard, which each peer may take `wait` from now to answer.
-    // Call it before the process has threads.
-    explicit TDesktopGuard(
-        const TPeers& peers, std::chrono::milliseconds wait = std::chrono::seconds(1));
+    // Starts the guard; the buses may take `busWait` from now to answer, the
+    // session manager `sessionWait` (libICE itself tries a socket again after
+    // a second). Call it before the process has threads.
+    explicit TDesktopGuard(const TPeers& peers,
+        std::chrono::milliseconds busWait = std::chrono::seconds(1),
+        std::chrono::milliseconds sessionWait = std::chrono::seconds(2));
     TDesktopGuard(const TDesktopGuard&) = delete;
     TDesktopGuard& operator=(const TDesktopGuard&) = delete;
     // Leaves the session; a guard that does not end at once is killed.
@@ -83,7 +85,8 @@ private:
     pid_t child_ = -1;
     int report_ = -1;
     int alive_ = -1; // held open while the program runs; the guard ends at its end
-    std::chrono::steady_clock::time_point deadline_;
+    std::chrono::steady_clock::time_point busDeadline_;
+    std::chrono::steady_clock::time_point sessionDeadline_;
     std::string received_;
     bool reportsEnded_ = false;
     bool asksBuses_ = false;

@@ -123,6 +123,8 @@ def test_a_manager_that_never_answers_costs_a_short_wait_and_one_line(desktop):
     try:
         program = Program(desktop, {"SESSION_MANAGER": silent.network_ids})
         program.wait_active()
+        # The window does not wait for the manager: the line comes once the wait is over.
+        wait_for(lambda: program.stderr(), what="the program to give up on the manager")
         assert silent.accepted, "the program never asked the session manager"
         lines = program.stderr().splitlines()
         assert lines == ["triangle: the session manager does not answer; "
@@ -258,6 +260,7 @@ def test_an_unusable_session_manager_costs_the_session_management_and_one_line(d
         program = Program(desktop, dict(stack.env, SESSION_MANAGER=ids))
         print(f"{case}: window open {program.opened:.2f} s after the start")
         program.wait_active()
+        wait_for(lambda: program.stderr(), what="the program to give up on the manager")
         lines = program.stderr().splitlines()
         assert len(lines) == 1, lines
         assert lines[0].startswith("triangle: "), lines
@@ -439,3 +442,25 @@ def test_the_session_ending_at_any_moment_of_the_start_gives_0(desktop, moment, 
         process.send_signal(signal.SIGTERM)
         assert process.wait(5) == 0
         assert process.stderr.read() == b""
+
+
+@pytest.mark.x11_only(XSMP)
+def test_a_silent_manager_does_not_delay_the_window(desktop):
+    """The window opens as it opens without a session manager; the manager is given up later."""
+    silent = SilentManager(desktop)
+    programs = []
+    try:
+        times = {}
+        for name, extra in (("without a manager", {}),
+                            ("with a silent manager", {"SESSION_MANAGER": silent.network_ids})):
+            program = Program(desktop, extra)
+            programs.append(program)
+            times[name] = program.opened
+            assert program.stderr() == ""
+            desktop.close_window(program.window)
+            assert program.wait_exit(timeout=10) == 0
+        print(", ".join(f"window open {took:.3f} s {name}" for name, took in times.items()))
+    finally:
+        for program in programs:
+            program.stop()
+        silent.stop()

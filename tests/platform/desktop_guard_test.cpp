@@ -122,8 +122,8 @@ private:
     // A signal as the bus would send it, marshalled by the bus library.
     static std::string Signal()
     {
-        DBusMessage* message = dbus_message_new_signal("/org/freedesktop/DBus",
-            "org.freedesktop.DBus", "NameOwnerChanged");
+        DBusMessage* message = dbus_message_new_signal(
+            "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged");
         dbus_message_set_sender(message, "org.freedesktop.DBus");
         dbus_message_set_serial(message, 1);
         char* bytes = nullptr;
@@ -222,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(All, SessionBusKinds,
             TBuses::SessionBusSilent },
         TCase { "error_then_silent", TManner::Answers, "ERROR\r\n", TBuses::SessionBusSilent },
         TCase { "data_then_silent", TManner::Answers, "DATA\r\n", TBuses::SessionBusSilent },
-        TCase { "garbage_then_silent", TManner::Answers, "HELLO THERE\r\n",
-            TBuses::SessionBusSilent },
+        TCase {
+            "garbage_then_silent", TManner::Answers, "HELLO THERE\r\n", TBuses::SessionBusSilent },
         TCase { "silent_after_the_login", TManner::AnswersThenSilent, nullptr,
             TBuses::SessionBusSilent },
         TCase { "dribbles", TManner::Dribbles, nullptr, TBuses::SessionBusSilent },
@@ -292,8 +292,8 @@ TEST(DesktopGuardBuses, AnAddressThatStartsAProgramCostsTheWaitAndTheProgramEnds
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string pidFile = std::string(folder) + "/pid";
     // The program the address starts says who it is and never speaks the bus's protocol.
-    const std::string address = "unixexec:path=/bin/sh,argv1=-c,argv2=echo%20%24%24%20%3e"
-        + pidFile + "%3b%20exec%20sleep%20600";
+    const std::string address = "unixexec:path=/bin/sh,argv1=-c,argv2=echo%20%24%24%20%3e" + pidFile
+        + "%3b%20exec%20sleep%20600";
     {
         const TScopedEnv session("DBUS_SESSION_BUS_ADDRESS", address.c_str());
         const TScopedEnv accessibility("AT_SPI_BUS_ADDRESS", nullptr);

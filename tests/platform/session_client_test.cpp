@@ -39,7 +39,7 @@ class TSessionClient : public TDesktopGuard {
 public:
     TSessionClient(
         const std::string& ids, const std::string& program, std::chrono::milliseconds wait)
-        : TDesktopGuard(TPeers { false, {}, ids, program }, wait)
+        : TDesktopGuard(TPeers { false, {}, ids, program }, wait, wait)
     {
     }
     // Waits, as the program's loop does, until the client is registered or

@@ -20,6 +20,17 @@
 
 namespace {
 
+// The lines on stderr that the program says itself, without the warnings of
+// Qt's offscreen platform.
+QStringList ProgramsOwnLines(const QString& said)
+{
+    QStringList own;
+    for (const QString& line : said.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("triangle: ")))
+            own << line;
+    return own;
+}
+
 // The program's own description, with one line swapped for another.
 std::string DescriptionWith(const std::string& line, const std::string& replacement)
 {
@@ -375,18 +386,24 @@ private slots:
                 return said.endsWith(QLatin1Char('\n'));
             },
             10000));
-        // The first line; Qt's offscreen platform may add warnings of its own later.
-        QCOMPARE(said.section(QLatin1Char('\n'), 0, 0),
-            QStringLiteral("triangle: the session manager does not answer; "
-                           "starting without session management"));
+        // The program's own lines; Qt's offscreen platform adds warnings of its own.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                said += QString::fromLocal8Bit(program.readAllStandardError());
+                return said.contains(QStringLiteral("triangle: "));
+            },
+            10000));
+        QCOMPARE(ProgramsOwnLines(said),
+            QStringList { QStringLiteral("triangle: the session manager does not answer; "
+                                         "starting without session management") });
         QTest::qWait(300);
         QCOMPARE(program.state(), QProcess::Running);
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         QCOMPARE(Ending(program), QStringLiteral("exit code 0"));
     }
 
-    // A signal while the start waits for the manager ends the program there:
-    // it does not go on to give up on the manager and open its window.
+    // A signal while the manager is asked, the window already open, ends the
+    // program with 0: it does not go on to give up on the manager.
     void theSessionEndingWhileTheManagerIsAskedEndsTheStartAtOnce_data()
     {
         QTest::addColumn<int>("signal");
@@ -405,7 +422,8 @@ private slots:
         QVERIFY(manager.WaitForConnection());
         ::kill(static_cast<pid_t>(program.processId()), signal);
         QCOMPARE(Ending(program), QStringLiteral("exit code 0"));
-        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), QString());
+        QCOMPARE(ProgramsOwnLines(QString::fromLocal8Bit(program.readAllStandardError())),
+            QStringList());
     }
 
     void withNoDisplayAtAllTheProgramSaysSoInOneLine()
