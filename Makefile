@@ -7,24 +7,29 @@ PROGRAM := $(BUILD)/ui/triangle
 
 SECONDS ?= 600
 
-.PHONY: all deps build build-asan run demo test test-unit test-asan test-fuzz test-e2e test-screen-reader fuzz bench \
+.PHONY: all deps deps-test build build-asan run demo test test-unit test-asan test-fuzz test-e2e test-screen-reader fuzz bench \
 	check-leaks storm package package-check format check-format lint test-debian13 clean
 
 all: build
 
+# Two sizes: what building and running need (make build, run, demo), and that
+# with everything the tests and checks use (every other target).
 deps:
-	@scripts/install-deps
+	@scripts/install-deps run
+
+deps-test:
+	@scripts/install-deps test
 
 $(BUILD)/build.ninja: | deps
 	@cmake --preset release >/dev/null
 
-$(ASAN)/build.ninja: | deps
+$(ASAN)/build.ninja: | deps-test
 	@cmake --preset asan >/dev/null
 
 build: deps $(BUILD)/build.ninja
 	@cmake --build --preset release
 
-build-asan: deps $(ASAN)/build.ninja
+build-asan: deps-test $(ASAN)/build.ninja
 	@cmake --build --preset asan
 
 # Opens the window on the user's display; without one, shows what it does on a
@@ -38,7 +43,7 @@ demo: build
 	@TRIANGLE_PROGRAM=$(PROGRAM) scripts/demo
 
 # The real program on a real X server, driven from outside.
-test-e2e: build
+test-e2e: deps-test build
 	@TRIANGLE_PROGRAM=$(PROGRAM) scripts/e2e
 
 # The screen-reader desktop test alone, e.g. on the other release:
@@ -47,13 +52,13 @@ test-screen-reader: build
 	@TRIANGLE_PROGRAM=$(PROGRAM) scripts/e2e tests/e2e/test_screen_reader.py $(E2E_ARGS)
 
 # The leak checks are ctest tests of their own, run once, by check-leaks.
-test-unit: build
+test-unit: deps-test build
 	@ctest --preset release -LE leaks
 
 test-asan: build-asan
 	@ctest --preset asan -LE leaks
 
-check-leaks: build build-asan
+check-leaks: deps-test build build-asan
 	@scripts/check-leaks $(ASAN) $(BUILD)
 
 # The event storm under the sanitizers with another seed: make storm SEED=1234
@@ -61,22 +66,22 @@ storm: build-asan
 	@scripts/storm $(SEED)
 
 # A short, fixed budget for each fuzzer; `make fuzz SECONDS=...` runs them longer.
-test-fuzz: deps
+test-fuzz: deps-test
 	@scripts/fuzz 20
 
-fuzz: deps
+fuzz: deps-test
 	@scripts/fuzz $(SECONDS)
 
 # The code as clang-format has it (.clang-format); `make format` rewrites what is not.
-format: deps
+format: deps-test
 	@scripts/format
 
-check-format: deps
+check-format: deps-test
 	@scripts/format --check
 
 # clang-tidy's checks (.clang-tidy) over the project's own sources, as the release build
 # compiles them.
-lint: build
+lint: deps-test build
 	@scripts/lint $(BUILD)
 
 test: check-format lint test-unit test-asan check-leaks test-fuzz test-e2e package-check
@@ -87,7 +92,7 @@ test-debian13:
 
 # Times first (medians of interleaved repetitions), then the instruction counts
 # of the same figures under callgrind, the stable ones; each against its floor.
-bench: build
+bench: deps-test build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 	@for b in repaint_bench action_bench; do echo "== $$b --instructions"; \
 	$(BUILD)/bench/$$b --instructions; done
@@ -95,10 +100,10 @@ bench: build
 	@scripts/bench-startup $(BUILD)
 	@scripts/bench-response $(BUILD)
 
-package: deps
+package: deps-test
 	@scripts/package
 
-package-check: deps
+package-check: deps-test
 	@scripts/package --check
 
 clean:

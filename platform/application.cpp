@@ -24,11 +24,29 @@ TApplication* Application = nullptr;
 
 namespace {
 
+// The program takes no options. Qt reads its own (-qwindowtitle, -stylesheet
+// and the like) from the command line it is given, so it is given the
+// program's name alone. QApplication keeps references to both, so they live
+// as long as it does.
+struct TProgramNameAlone {
+    explicit TProgramNameAlone(char* name)
+        : argv { name ? name : fallbackName.data(), nullptr }
+    {
+    }
+    std::array<char, sizeof "triangle"> fallbackName { "triangle" };
+    int argc = 1;
+    std::array<char*, 2> argv;
+};
+
 // An exception that slips past Dispatch (from Qt's own code calling ours) is
 // shown like any other instead of ending the program.
-class TGuardedApplication : public QApplication {
+class TGuardedApplication : private TProgramNameAlone, public QApplication {
 public:
-    using QApplication::QApplication;
+    explicit TGuardedApplication(char* programName)
+        : TProgramNameAlone(programName)
+        , QApplication(TProgramNameAlone::argc, TProgramNameAlone::argv.data())
+    {
+    }
     bool notify(QObject* receiver, QEvent* event) override
     {
         try {
@@ -180,7 +198,7 @@ TApplication::TApplication(int& argc, char** argv)
     state.earlierMessages = qInstallMessageHandler(&TState::StartupMessages);
     {
         const TDisplayWait connecting = TDesktopConnection::BoundConnection(state.programName);
-        state.qt = std::make_unique<TGuardedApplication>(argc, argv);
+        state.qt = std::make_unique<TGuardedApplication>(argc > 0 ? argv[0] : nullptr);
     }
     state.startupWarning.clear();
     state.desktop.Connected();
@@ -323,8 +341,15 @@ void CatchTerminationSignals()
         action.sa_handler = OnTerminationSignal;
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGHUP, &action, nullptr);
+        // A signal ignored when the program starts stays ignored, as nohup
+        // and shells ask of what they start. Ignored, a signal that came
+        // while it was blocked is dropped when it is unblocked below.
+        for (const int signal : { SIGTERM, SIGHUP }) {
+            struct sigaction inherited = {};
+            if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+                continue;
+            sigaction(signal, &action, nullptr);
+        }
     }
     // Blocked by the launcher through the loading; a signal still pending
     // reaches the handler here, before this returns. Unblocked even without a

@@ -39,12 +39,30 @@ def program_path():
     return path if path.is_absolute() else ROOT / path
 
 
+# The signals whose disposition a started program inherits and that these tests
+# send or that end a program.
+ENDING_SIGNALS = (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGHUP)
+
+
+def signals_as_a_shell_sets_them(ignored=()):
+    """A preexec_fn: the signal dispositions of a program that a shell starts in
+    the foreground, each ending signal at its default and none blocked, with the
+    ones in ignored ignored, as nohup does. The tests may run from a background
+    job, which starts with SIGINT and SIGQUIT ignored."""
+    def set_them():
+        for signo in ENDING_SIGNALS:
+            signal.signal(signo, signal.SIG_IGN if signo in ignored else signal.SIG_DFL)
+        signal.pthread_sigmask(signal.SIG_SETMASK, [])
+    return set_them
+
+
 @contextlib.contextmanager
-def bare_program(env):
+def bare_program(env, ignored=()):
     """The program started with env and nothing waited for: its output nowhere,
     its stderr a pipe to read. It is stopped at the end."""
     process = subprocess.Popen([str(program_path())], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE)
+                               stderr=subprocess.PIPE,
+                               preexec_fn=signals_as_a_shell_sets_them(ignored))
     try:
         yield process
     finally:
@@ -604,7 +622,9 @@ class Image:
 class Program:
     """The built program, started on a desktop as a user would start it."""
 
-    def __init__(self, desktop, extra_env=None):
+    def __init__(self, desktop, extra_env=None, args=(), ignored=()):
+        """args: the command line after the program's name; ignored: the signals
+        it starts with ignored."""
         self.desktop = desktop
         self.path = program_path()
         if not os.access(self.path, os.X_OK):
@@ -615,8 +635,9 @@ class Program:
         self.stderr_path = desktop.dir / f"triangle-{time.monotonic_ns()}.stderr"
         started = time.monotonic()
         with open(self.stderr_path, "wb") as stderr:
-            self.process = subprocess.Popen([str(self.path)], env=env, cwd=desktop.dir,
-                                            stdout=subprocess.DEVNULL, stderr=stderr)
+            self.process = subprocess.Popen([str(self.path), *args], env=env, cwd=desktop.dir,
+                                            stdout=subprocess.DEVNULL, stderr=stderr,
+                                            preexec_fn=signals_as_a_shell_sets_them(ignored))
         self.pid = self.process.pid
         try:
             self.window = wait_for(self._find_window, what="the program's window to appear")

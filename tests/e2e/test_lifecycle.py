@@ -8,7 +8,7 @@ from pathlib import Path
 
 import pytest
 
-from desktop import Program, WaylandDesktop, program_path
+from desktop import Program, WaylandDesktop, program_path, signals_as_a_shell_sets_them
 
 
 def close_as_the_desktop_asks(program, desktop):
@@ -107,7 +107,7 @@ def test_without_a_usable_display_the_program_says_so_in_one_line_and_exits_with
     if display == "broken":
         env["DISPLAY"] = free_display()
     result = subprocess.run([str(program_path())], env=env, capture_output=True, text=True,
-                            timeout=30)
+                            timeout=30, preexec_fn=signals_as_a_shell_sets_them())
     assert result.returncode == 1
     lines = result.stderr.splitlines()
     assert len(lines) == 1 and lines[0].strip(), result.stderr

@@ -311,6 +311,27 @@ def test_sigint_kills_the_program_as_a_shell_expects(desktop):
         program.stop()
 
 
+# As under nohup, or a shell that ignores SIGTERM for what it starts: sent while
+# the program still loads, and when its window is up.
+@pytest.mark.parametrize("when", ["loading", "running"])
+@pytest.mark.parametrize("ignored", [signal.SIGHUP, signal.SIGTERM], ids=["SIGHUP", "SIGTERM"])
+def test_a_signal_ignored_at_the_start_stays_ignored(desktop, ignored, when):
+    with bare_program(desktop.env, ignored=(ignored,)) as process:
+        if when == "loading":
+            wait_for(lambda: running_its_own_code(process.pid, program_path()), interval=0.0002,
+                     what="the started program to run")
+            process.send_signal(ignored)
+        window = wait_for(lambda: process.poll() is None and desktop.find_window(process.pid),
+                          what="the program's window")
+        if when == "running":
+            process.send_signal(ignored)
+        time.sleep(0.5)
+        assert process.poll() is None, f"{ignored.name}, ignored, ended the program"
+        desktop.close_window(window)
+        assert process.wait(10) == 0
+        assert process.stderr.read() == b""
+
+
 @pytest.mark.parametrize("sent", [signal.SIGTERM, signal.SIGHUP], ids=["SIGTERM", "SIGHUP"])
 @pytest.mark.parametrize("delay", [0, 0.001, 0.002, 0.005, 0.02])
 def test_the_session_ending_while_the_window_closes_gives_0(desktop, delay, sent):

@@ -5,7 +5,7 @@ import re
 import pytest
 
 from conftest import DESIGN, DESIGN_OUTER
-from desktop import designed_caption
+from desktop import ROOT, Program, designed_caption
 
 
 def designed_title():
@@ -28,19 +28,40 @@ def test_on_wayland_the_window_itself_has_the_designed_size_inside_the_composito
     assert desktop.geometry(triangle.window)[2:] == DESIGN_OUTER[2:]
 
 
-def test_title_and_window_class(triangle, desktop):
+def window_title(desktop, window):
     if desktop.kind == "wayland":
-        title, app_id = desktop.title(triangle.window), desktop.app_id(triangle.window)
-        assert re.match(designed_title(), title), title
-        # The desktop entry's name, which the compositor matches the window by.
-        assert app_id == "org.triangleapp.Triangle"
-        return
-    title = re.search(r'_NET_WM_NAME\(UTF8_STRING\) = "(.*)"',
-                      desktop.xprop(triangle.window, "_NET_WM_NAME")).group(1)
+        return desktop.title(window)
+    return re.search(r'_NET_WM_NAME\(UTF8_STRING\) = "(.*)"',
+                     desktop.xprop(window, "_NET_WM_NAME")).group(1)
+
+
+def test_title_and_window_class(triangle, desktop):
+    title = window_title(desktop, triangle.window)
     assert re.match(designed_title(), title), title
+    if desktop.kind == "wayland":
+        # The desktop entry's name, which the compositor matches the window by.
+        assert desktop.app_id(triangle.window) == "org.triangleapp.Triangle"
+        return
     wm_class = re.search(r'WM_CLASS\(STRING\) = "(.*)", "(.*)"',
                          desktop.xprop(triangle.window, "WM_CLASS")).groups()
     assert wm_class[1] == "Triangle"
+
+
+def test_qt_options_on_the_command_line_change_nothing(desktop):
+    """The program takes no options, Qt's own among them: the title, the size
+    and the place stay as designed."""
+    program = Program(desktop, args=["-qwindowtitle", "Another title",
+                                     "-qwindowgeometry", "300x150+0+0", "-reverse"])
+    try:
+        program.wait_active()
+        title = window_title(desktop, program.window)
+        assert re.match(designed_title(), title), title
+        if desktop.kind == "wayland":
+            assert desktop.geometry(program.window)[2:] == DESIGN_OUTER[2:]
+        else:
+            assert desktop.outer_geometry(program.window) == DESIGN_OUTER
+    finally:
+        program.stop()
 
 
 def test_client_area_lies_below_the_menu_bar_and_holds_the_controls(triangle, desktop):

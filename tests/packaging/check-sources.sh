@@ -57,13 +57,14 @@ if launchable is None or launchable.text != app_id + ".desktop":
 if root.find("provides/binary") is None or root.findtext("provides/binary") != "triangle":
     problems.append("provides/binary is not 'triangle'")
 releases = root.findall("releases/release")
-# AppStream 1.0 names the developer in <developer id=...><name>; <developer_name> is
-# the form it replaces.
-if root.find("developer_name") is not None:
-    problems.append("has <developer_name>, which <developer> replaces")
+# AppStream 1.0 names the developer in <developer id=...><name>; AppStream 0.16
+# (Debian 12) knows only <developer_name>, the form 1.0 replaces. Both name the same.
 developer = root.find("developer")
 if developer is None or not developer.get("id") or not developer.findtext("name"):
     problems.append("has no <developer> with an id and a <name>")
+elif root.findtext("developer_name") != developer.findtext("name"):
+    problems.append(f"<developer_name> is {root.findtext('developer_name')!r}, "
+                    f"want <developer>'s name {developer.findtext('name')!r}")
 if not releases or releases[0].get("version") != version:
     newest = releases[0].get("version") if releases else None
     problems.append(f"newest release is {newest!r}, want the project version {version!r}")

@@ -71,10 +71,25 @@ bool RunsItsOwnCode(qint64 pid, const QString& spawned)
     return !running.isEmpty() && running != QFileInfo(spawned).canonicalFilePath();
 }
 
+// The program starts with the signal dispositions a shell gives a program in
+// the foreground: every ending signal at its default, none blocked. This test
+// may itself run from a background job, which starts with SIGINT ignored.
+void StartsAsFromAShell(QProcess& program)
+{
+    program.setChildProcessModifier([] {
+        for (const int signal : { SIGINT, SIGQUIT, SIGTERM, SIGHUP })
+            std::signal(signal, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+    });
+}
+
 // Starts the program from `file` as a desktop does, its error output on this
 // test's own. Whether it started.
 bool StartProgram(QProcess& program, const QString& file = QStringLiteral(TRIANGLE_PROGRAM))
 {
+    StartsAsFromAShell(program);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(file, {});
     return program.waitForStarted();
@@ -325,6 +340,7 @@ private slots:
         const QString launcher = folder.filePath(QStringLiteral("triangle"));
         QVERIFY(QFile::copy(QStringLiteral(TRIANGLE_PROGRAM), launcher));
         QProcess program;
+        StartsAsFromAShell(program);
         program.start(launcher, {});
         QCOMPARE(Ending(program), QStringLiteral("exit code 1"));
         const QByteArray said = program.readAllStandardError();
@@ -377,6 +393,7 @@ private slots:
         THostileManager manager("stall");
         QProcess program;
         program.setProcessEnvironment(manager.Environment());
+        StartsAsFromAShell(program);
         program.start(QStringLiteral(TRIANGLE_PROGRAM), {});
         QVERIFY(program.waitForStarted());
         QString said;
@@ -417,6 +434,7 @@ private slots:
         THostileManager manager("silent");
         QProcess program;
         program.setProcessEnvironment(manager.Environment());
+        StartsAsFromAShell(program);
         program.start(QStringLiteral(TRIANGLE_PROGRAM), {});
         QVERIFY(program.waitForStarted());
         QVERIFY(manager.WaitForConnection());
@@ -433,6 +451,7 @@ private slots:
         for (const char* name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" })
             environment.remove(QString::fromLatin1(name));
         program.setProcessEnvironment(environment);
+        StartsAsFromAShell(program);
         program.start(QStringLiteral(TRIANGLE_PROGRAM), {});
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitCode(), 1);
