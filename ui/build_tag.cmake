@@ -23,7 +23,7 @@ if(tag STREQUAL "" AND TAG_GIT)
         file(REAL_PATH "${top}" top)
         file(REAL_PATH "${TAG_SOURCE_DIR}" source)
         if(top STREQUAL source)
-            execute_process(COMMAND "${TAG_GIT}" -C "${TAG_SOURCE_DIR}" rev-parse --short=12 HEAD
+            execute_process(COMMAND "${TAG_GIT}" -C "${TAG_SOURCE_DIR}" rev-parse --short=7 HEAD
                 OUTPUT_VARIABLE tag OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
         endif()
     endif()
@@ -32,8 +32,8 @@ if(tag STREQUAL "" AND EXISTS "${TAG_SOURCE_DIR}/packaging/archive-commit")
     file(STRINGS "${TAG_SOURCE_DIR}/packaging/archive-commit" archived LIMIT_COUNT 1)
     # In a checkout the file holds git archive's placeholder, not a commit.
     string(LENGTH "${archived}" length)
-    if(archived MATCHES "^[0-9a-f]+$" AND length GREATER_EQUAL 12)
-        string(SUBSTRING "${archived}" 0 12 tag)
+    if(archived MATCHES "^[0-9a-f]+$" AND length GREATER_EQUAL 7)
+        string(SUBSTRING "${archived}" 0 7 tag)
     endif()
 endif()
 

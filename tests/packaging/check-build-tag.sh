@@ -13,7 +13,7 @@ if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" != "$(cd "$sour
     exit 77
 fi
 commit=$(git -C "$source" rev-parse HEAD)
-short=$(printf '%.12s' "$commit")
+short=$(printf '%.7s' "$commit")
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/triangle-build-tag.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT INT TERM
@@ -32,10 +32,10 @@ outer=$scratch/outer
 mkdir "$outer"
 git_quiet -C "$outer" init -q
 git_quiet -C "$outer" commit -q --allow-empty -m outer
-outer_commit=$(git -C "$outer" rev-parse --short=12 HEAD)
+outer_commit=$(git -C "$outer" rev-parse --short=7 HEAD)
 
 caption() {
-    sed -n 's/^    Caption: "Triangle .* - build \(.*\)"$/\1/p' "$1/ui/TFORMTRIANGLE.form"
+    sed -n 's/^    Caption: "Triangle .* \([^ ]*\)"$/\1/p' "$1/ui/TFORMTRIANGLE.form"
 }
 
 # configure NAME SOURCE [CMAKE ARGS]: configures SOURCE into $scratch/NAME.build.
@@ -94,7 +94,7 @@ git_quiet -C "$clone" checkout -q --detach "$commit"
 if configure clone "$clone"; then
     expect clone "$version-$short"
     git_quiet -C "$clone" commit -q --allow-empty -m next
-    expect clone "$version-$(git -C "$clone" rev-parse --short=12 HEAD)" built
+    expect clone "$version-$(git -C "$clone" rev-parse --short=7 HEAD)" built
 fi
 
 if [ "$failures" -ne 0 ]; then
