@@ -42,6 +42,74 @@ class SilentSocket:
         self.path.unlink(missing_ok=True)
 
 
+class StallingBus(SilentSocket):
+    """A session bus that logs a client in and answers the calls it is told to,
+    marshalled by GLib's bus library, and no others; or, flooding, sends signals
+    without end and answers nothing, not even the hello."""
+
+    def __init__(self, path, answers=(), flood=False):
+        self.answers, self.flood = set(answers), flood
+        super().__init__(path)
+
+    def _accept(self):
+        while True:
+            try:
+                connection, _ = self.server.accept()
+            except OSError:
+                return
+            self.accepted.append(connection)
+            threading.Thread(target=self._serve, args=(connection,), daemon=True).start()
+
+    def _serve(self, connection):
+        import gi
+        gi.require_version("Gio", "2.0")
+        from gi.repository import Gio, GLib
+        try:
+            data = b""
+            while b"BEGIN\r\n" not in data:
+                chunk = connection.recv(4096)
+                if not chunk:
+                    return
+                data += chunk
+                if data.count(b"\r\n") == 1 and b"AUTH" in data and not data.endswith(b"OK"):
+                    connection.sendall(b"OK 0123456789abcdef0123456789abcdef\r\n")
+                    data += b"OK"
+                if b"NEGOTIATE_UNIX_FD\r\n" in data and b"AGREE" not in data:
+                    connection.sendall(b"AGREE_UNIX_FD\r\n")
+                    data += b"AGREE"
+            if self.flood:
+                signal = Gio.DBusMessage.new_signal(
+                    "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged")
+                signal.set_serial(1)
+                blob = signal.to_blob(Gio.DBusCapabilityFlags.NONE)
+                while True:
+                    connection.sendall(blob)
+            pending = data.split(b"BEGIN\r\n", 1)[1]
+            serial = 0
+            while True:
+                while len(pending) < 16 or len(pending) < Gio.DBusMessage.bytes_needed(pending[:16]):
+                    chunk = connection.recv(4096)
+                    if not chunk:
+                        return
+                    pending += chunk
+                size = Gio.DBusMessage.bytes_needed(pending[:16])
+                call = Gio.DBusMessage.new_from_blob(pending[:size], Gio.DBusCapabilityFlags.NONE)
+                pending = pending[size:]
+                if call.get_member() not in self.answers:
+                    continue  # never answered
+                reply = call.new_method_reply()
+                if call.get_member() == "Hello":
+                    reply.set_body(GLib.Variant("(s)", (":1.1",)))
+                elif call.get_member() == "NameHasOwner":
+                    reply.set_body(GLib.Variant("(b)", (True,)))
+                serial += 1
+                reply.set_serial(serial)
+                reply.set_destination(":1.1")
+                connection.sendall(reply.to_blob(Gio.DBusCapabilityFlags.NONE))
+        except OSError:
+            pass
+
+
 def spare_display_number():
     """An X display number that no server on this machine has taken."""
     for number in range(900, 1000):
@@ -167,5 +235,5 @@ def visible_window(env, pid):
     return bool(r.stdout.split())
 
 
-__all__ = ["PEERS", "SILENT_OWNER", "SilentSocket", "SilentDisplay", "Server", "PrivateBus",
+__all__ = ["PEERS", "SILENT_OWNER", "SilentSocket", "StallingBus", "SilentDisplay", "Server", "PrivateBus",
            "visible_window", "wait_for"]

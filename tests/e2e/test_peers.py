@@ -13,7 +13,7 @@ import pytest
 
 import atspi
 from desktop import Program, bare_program, stop_process, wait_for, wait_for_end
-from peers import PrivateBus, Server, SilentDisplay, SilentSocket, visible_window
+from peers import PrivateBus, Server, SilentDisplay, SilentSocket, StallingBus, visible_window
 
 ACCESSIBILITY_OFF = "triangle: the {} bus does not answer; starting without accessibility"
 
@@ -214,6 +214,13 @@ def refusing_bus(answer):
     return start
 
 
+def stalling_bus(*answers, flood=False):
+    def start(desktop, stack, env):
+        return stack.enter(StallingBus(desktop.dir / f"stalling-{time.monotonic_ns()}", answers,
+                                       flood))
+    return start
+
+
 def session_address(start):
     """The peer as the session bus, named in DBUS_SESSION_BUS_ADDRESS."""
     def case(desktop, stack, env):
@@ -297,17 +304,27 @@ UNANSWERED = {
     "session bus answers ERROR, then silent": session_address(refusing_bus(b"ERROR\r\n")),
     "session bus answers DATA, then silent": session_address(refusing_bus(b"DATA\r\n")),
     "session bus answers garbage, then silent": session_address(refusing_bus(b"WHAT\r\n")),
+    "session bus answers the hello, then stalls": session_address(stalling_bus("Hello")),
+    "session bus answers the hello and NameHasOwner, then stalls every call": session_address(
+        stalling_bus("Hello", "NameHasOwner")),
+    "session bus floods signals, never answers the hello": session_address(
+        stalling_bus(flood=True)),
     "session bus unixexec:": unixexec("DBUS_SESSION_BUS_ADDRESS", "session"),
     "accessibility bus unixexec:": unixexec("AT_SPI_BUS_ADDRESS", "accessibility"),
     "no address, silent $XDG_RUNTIME_DIR/bus": runtime_bus,
+}
+DISPLAY_ONLY = pytest.mark.x11_only("the display's AT_SPI_BUS is X11's")
+UNANSWERED_ON_DISPLAY = {
     "display names a rejecting bus": on_display(
         8, refusing_bus(b"REJECTED DBUS_COOKIE_SHA1\r\n")),
     "display names a silent bus in 32-bit format": on_display(32, silent_bus),
 }
+UNANSWERED.update(UNANSWERED_ON_DISPLAY)
 
 
-@pytest.mark.x11_only("the display's AT_SPI_BUS is X11's; the others run on Wayland too")
-@pytest.mark.parametrize("case", UNANSWERED)
+@pytest.mark.parametrize("case", [
+    pytest.param(case, marks=[DISPLAY_ONLY] if case in UNANSWERED_ON_DISPLAY else [])
+    for case in UNANSWERED])
 def test_a_bus_that_keeps_the_library_waiting_costs_accessibility_not_the_window(desktop, case):
     stack = Stack()
     env = dict(desktop.env)
@@ -315,9 +332,11 @@ def test_a_bus_that_keeps_the_library_waiting_costs_accessibility_not_the_window
         kind = UNANSWERED[case](desktop, stack, env)
         env = {k: v for k, v in env.items() if v is not None}
         started = time.monotonic()
+        on_display = case in UNANSWERED_ON_DISPLAY
         with bare_program(env) as process:
-            wait_for(lambda: process.poll() is not None or visible_window(env, process.pid),
-                     what="the window")
+            wait_for(lambda: process.poll() is not None or (
+                visible_window(env, process.pid) if on_display
+                else desktop.window_shown(process.pid)), what="the window")
             opened = time.monotonic() - started
             assert process.poll() is None, process.stderr.read()
             print(f"{case}: window open {opened:.2f} s after the start")
