@@ -1,6 +1,5 @@
 #include "bus_steps.h"
 
-#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <dbus/dbus.h>
@@ -191,34 +190,4 @@ void TakeBusSteps(const TBusPlan& plan, const std::function<void(TBusStep)>& fin
             ConnectTo(address->c_str());
     }
     finished(TBusStep::Done);
-}
-
-namespace {
-
-constexpr std::array<std::pair<TBusStep, std::string_view>, 5> StepNames { {
-    { TBusStep::SessionBus, "session-bus" },
-    { TBusStep::SessionCalls, "session-calls" },
-    { TBusStep::Launcher, "launcher" },
-    { TBusStep::Display, "display" },
-    { TBusStep::Done, "done" },
-} };
-
-} // namespace
-
-std::string_view BusStepName(TBusStep step)
-{
-    for (const auto& [known, name] : StepNames)
-        if (known == step)
-            return name;
-    return {};
-}
-
-bool BusStepFromName(std::string_view name, TBusStep& step)
-{
-    for (const auto& [known, text] : StepNames)
-        if (text == name) {
-            step = known;
-            return true;
-        }
-    return false;
 }

@@ -19,11 +19,10 @@
 // Leaves out: what Qt does on the buses once they have answered all of this.
 
 #include <functional>
-#include <string_view>
 
-// Where the steps stand; the report names the last one finished.
-enum class TBusStep {
-    SessionBus, // connected to the session bus and said hello (or it failed at once)
+// Where the steps stand, in their order; the report names the last one finished.
+enum class TBusStep : char {
+    SessionBus = '1', // connected to the session bus and said hello (or it failed at once)
     SessionCalls, // the bus itself answered the calls made of it
     Launcher, // the launcher's steps and the accessibility bus it names
     Display, // the display is open and its AT_SPI_BUS read
@@ -36,7 +35,3 @@ struct TBusPlan {
 
 // Takes the steps in the order Qt takes them, calling `finished` after each.
 void TakeBusSteps(const TBusPlan& plan, const std::function<void(TBusStep)>& finished);
-
-// The words a report line carries for a step, and back.
-std::string_view BusStepName(TBusStep step);
-bool BusStepFromName(std::string_view name, TBusStep& step);

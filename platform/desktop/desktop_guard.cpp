@@ -139,7 +139,7 @@ void TDesktopGuard::RunGuard(const TPeers& peers, int reportFd, int aliveFd)
         });
     if (peers.Buses)
         TakeBusSteps(peers.BusPlan, [reportFd](TBusStep step) {
-            WriteLine(reportFd, "bus " + std::string(BusStepName(step)));
+            WriteLine(reportFd, std::string("bus ") + static_cast<char>(step));
         });
     if (session.joinable())
         session.join();
@@ -204,12 +204,10 @@ bool TDesktopGuard::ReadReports()
 
 void TDesktopGuard::TakeLine(const std::string& line)
 {
-    if (line.starts_with("bus ")) {
-        TBusStep step {};
-        if (BusStepFromName(std::string_view(line).substr(4), step)) {
-            busStep_ = step;
-            busStepSeen_ = true;
-        }
+    if (line.size() == 5 && line.starts_with("bus ") && line[4] >= static_cast<char>(TBusStep::SessionBus)
+        && line[4] <= static_cast<char>(TBusStep::Done)) {
+        busStep_ = static_cast<TBusStep>(line[4]);
+        busStepSeen_ = true;
         return;
     }
     if (!line.starts_with("session "))
