@@ -239,19 +239,17 @@ TDesktopGuard::TBuses TDesktopGuard::AwaitBuses()
         poll(&entry, 1, left);
     }
     busesSettled_ = true;
+    // Named, the accessibility bus is the only one asked. Between the
+    // launcher and the display the display itself is slow: Qt waits on it in
+    // any case, and the display's own wait bounds that.
+    const char* named = std::getenv("AT_SPI_BUS_ADDRESS");
+    const bool sessionBusSilent
+        = !(named && *named) && (!busStepSeen_ || busStep_ == TBusStep::SessionBus);
     TBuses verdict = TBuses::Answered;
-    if (!done()) {
-        // Named, the accessibility bus is the only one asked.
-        const char* named = std::getenv("AT_SPI_BUS_ADDRESS");
-        if (named && *named)
-            verdict = TBuses::AccessibilityBusSilent;
-        else if (!busStepSeen_ || busStep_ == TBusStep::SessionBus)
-            verdict = TBuses::SessionBusSilent;
-        else if (busStep_ != TBusStep::Launcher)
-            verdict = TBuses::AccessibilityBusSilent;
-        // Between the launcher and the display the display itself is slow:
-        // Qt waits on it in any case, and the display's own wait bounds that.
-    }
+    if (sessionBusSilent)
+        verdict = TBuses::SessionBusSilent;
+    else if (!done() && busStep_ != TBusStep::Launcher)
+        verdict = TBuses::AccessibilityBusSilent;
     EndIfIdle();
     return verdict;
 }
