@@ -34,12 +34,36 @@ class SilentSocket:
             except OSError:
                 return
             self.accepted.append(connection)
+            threading.Thread(target=self._serve, args=(connection,), daemon=True).start()
+
+    def _serve(self, connection):
+        """What the socket says to a connection: here, nothing."""
 
     def stop(self):
         self.server.close()
         for connection in self.accepted:
             connection.close()
         self.path.unlink(missing_ok=True)
+
+
+class RefusingSocket(SilentSocket):
+    """A unix socket that answers the login's first line once, as told, then never again."""
+
+    def __init__(self, path, answer):
+        self.answer = answer
+        super().__init__(path)
+
+    def _serve(self, connection):
+        data = b""
+        try:
+            while b"\r\n" not in data:
+                chunk = connection.recv(256)
+                if not chunk:
+                    return
+                data += chunk
+            connection.sendall(self.answer)
+        except OSError:
+            pass
 
 
 class StallingBus(SilentSocket):
@@ -50,15 +74,6 @@ class StallingBus(SilentSocket):
     def __init__(self, path, answers=(), flood=False):
         self.answers, self.flood = set(answers), flood
         super().__init__(path)
-
-    def _accept(self):
-        while True:
-            try:
-                connection, _ = self.server.accept()
-            except OSError:
-                return
-            self.accepted.append(connection)
-            threading.Thread(target=self._serve, args=(connection,), daemon=True).start()
 
     def _serve(self, connection):
         import gi
@@ -108,6 +123,21 @@ class StallingBus(SilentSocket):
                 connection.sendall(reply.to_blob(Gio.DBusCapabilityFlags.NONE))
         except OSError:
             pass
+
+
+class Stack:
+    """What a case started, stopped again at the end; the program's environment."""
+
+    def __init__(self):
+        self.started, self.env = [], {}
+
+    def enter(self, thing):
+        self.started.append(thing)
+        return thing
+
+    def stop(self):
+        for thing in reversed(self.started):
+            thing.stop()
 
 
 def spare_display_number():
@@ -235,5 +265,5 @@ def visible_window(env, pid):
     return bool(r.stdout.split())
 
 
-__all__ = ["PEERS", "SILENT_OWNER", "SilentSocket", "StallingBus", "SilentDisplay", "Server", "PrivateBus",
+__all__ = ["PEERS", "SILENT_OWNER", "SilentSocket", "RefusingSocket", "StallingBus", "Stack", "SilentDisplay", "Server", "PrivateBus",
            "visible_window", "wait_for"]

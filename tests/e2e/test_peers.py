@@ -6,14 +6,14 @@ line and exit code 1."""
 import os
 import subprocess
 import sys
-import threading
 import time
 
 import pytest
 
 import atspi
 from desktop import Program, bare_program, stop_process, wait_for, wait_for_end
-from peers import PrivateBus, Server, SilentDisplay, SilentSocket, StallingBus, visible_window
+from peers import (PrivateBus, RefusingSocket, Server, SilentDisplay, SilentSocket, Stack,
+                   StallingBus, visible_window)
 
 ACCESSIBILITY_OFF = "triangle: the {} bus does not answer; starting without accessibility"
 
@@ -175,35 +175,6 @@ def test_a_silent_accessibility_bus_named_by_the_display_costs_accessibility_not
         silent.stop()
 
 
-class RefusingSocket(SilentSocket):
-    """A unix socket that answers the login's first line once, as told, then never again."""
-
-    def __init__(self, path, answer):
-        self.answer = answer
-        super().__init__(path)
-
-    def _accept(self):
-        while True:
-            try:
-                connection, _ = self.server.accept()
-            except OSError:
-                return
-            self.accepted.append(connection)
-            threading.Thread(target=self._refuse, args=(connection,), daemon=True).start()
-
-    def _refuse(self, connection):
-        data = b""
-        try:
-            while b"\r\n" not in data:
-                chunk = connection.recv(256)
-                if not chunk:
-                    return
-                data += chunk
-            connection.sendall(self.answer)
-        except OSError:
-            pass
-
-
 def silent_bus(desktop, stack, env):
     return stack.enter(SilentSocket(desktop.dir / f"silent-{time.monotonic_ns()}"))
 
@@ -280,21 +251,6 @@ def on_display(bits, start):
                        timeout=10)
         return "accessibility"
     return case
-
-
-class Stack:
-    """What a case started, stopped again at the end."""
-
-    def __init__(self):
-        self.started = []
-
-    def enter(self, thing):
-        self.started.append(thing)
-        return thing
-
-    def stop(self):
-        for thing in reversed(self.started):
-            thing.stop()
 
 
 # Buses that keep the bus library waiting without a limit, however they do it.

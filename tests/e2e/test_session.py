@@ -14,7 +14,7 @@ import time
 import pytest
 
 from desktop import Program, bare_program, program_path, stop_process, wait_for
-from peers import PEERS, SILENT_OWNER, SilentSocket
+from peers import PEERS, SILENT_OWNER, SilentSocket, Stack
 
 MANAGER = PEERS / "xsmp_test_manager"
 HOSTILE = PEERS / "hostile_session_manager"
@@ -206,21 +206,6 @@ def platform(value, mode="stall"):
         stack.env["QT_QPA_PLATFORM"] = value
         return stack.enter(HostileManager(desktop, mode)).network_ids
     return named
-
-
-class Stack:
-    """What a case started, stopped again at the end; the program's environment."""
-
-    def __init__(self):
-        self.started, self.env = [], {}
-
-    def enter(self, thing):
-        self.started.append(thing)
-        return thing
-
-    def stop(self):
-        for thing in reversed(self.started):
-            thing.stop()
 
 
 # Every way a session manager or its address can fail the program: each
