@@ -177,7 +177,19 @@ def test_every_compute_is_spoken_once_whatever_the_label_showed(run):
                 repeated.append((step, spoken))
             if index == 2:
                 # Announced three times over: review still finds the label alone.
-                run.key("review this line", "KP_Up", reads("A 3 Compute Clear"))
+                run.key("review this line", "KP_Up", says("3 Compute Clear"))
                 run.key("review the next line", "KP_Page_Up", reads("B 4 Scalene"))
+        # Compute, and at once back to C, which empties the label before the
+        # reader has come to the verdict: the verdict is still the one read.
+        step = f"round {round_}: Compute and at once Shift+Tab to C"
+        mark = run.reader.mark()
+        at = time.time()
+        run.desktop.key("space", "shift+Tab")
+        try:
+            run.expect(step, mark, at, *says(verdict))
+            run.expect(step, mark, at, *names("C"))
+        except AssertionError as error:
+            missed.append(str(error))
+        run.key("Tab to Compute", "Tab", names("Compute"))
     assert not missed, missed
     assert not repeated, repeated
