@@ -40,7 +40,7 @@ public:
     {
     }
 
-    void Show(const QString& text)
+    void Announce(const QString& text)
     {
         text_ = text;
         QAccessibleEvent renamed(this, QAccessible::NameChanged);
@@ -109,7 +109,7 @@ public:
         // Told, so a reader that keeps what it read of this object reads it again.
         QAccessibleEvent renamed(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&renamed);
-        announcements_[next_]->Show(text);
+        announcements_[next_]->Announce(text);
         next_ = (next_ + 1) % announcements_.size();
     }
 
