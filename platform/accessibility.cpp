@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -24,24 +25,79 @@ std::vector<TAccessibleLabel*>& Labels()
     return labels;
 }
 
+// One announcement: a notification that shows once with a text it keeps.
+// Readers queue the events they have not yet handled and read the object when
+// they come to its event, not when it was sent; they also drop a queued event
+// when a later one of the same kind comes from the same object. An object of
+// its own for each announcement, whose text never changes while its showing
+// may still be queued, is read as it was announced, whatever the label has
+// shown since. Nothing lists it, and it has no size: reviewing the window never
+// finds it.
+class TAccessibleAnnouncement : public TAccessibleLeaf {
+public:
+    explicit TAccessibleAnnouncement(QWidget* clientArea)
+        : clientArea_(clientArea)
+    {
+    }
+
+    void Announce(const QString& text)
+    {
+        text_ = text;
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+
+    QObject* object() const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? text_ : QString();
+    }
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.readOnly = true;
+        if (!clientArea_ || !clientArea_->isVisible())
+            state.invisible = true;
+        return state;
+    }
+
+protected:
+    QWidget* ParentWidget() const override { return clientArea_; }
+
+private:
+    QPointer<QWidget> clientArea_;
+    QString text_;
+};
+
 // What a label that names no control says when its caption changes. Screen
 // readers read a label's new text only while the focus is on it, and a label
 // never has the focus; a notification that shows is read wherever the focus
-// is. It has no size, so reviewing the window finds the label alone, and it
-// shows from one announcement to the next caption change.
-//
-// Each announcement is one event, that it shows; going is never told. Readers
-// keep the events they have not yet handled in a queue, and drop one there when
-// a later event of the same kind comes from the same object: an announcement
-// still queued would be dropped by the going that an emptied caption told (or
-// by the going told just before the next announcement) and never be read. A
-// notification that shows again without having gone is read again.
+// is. This one is listed beside the label and has no size, so reviewing the
+// window finds the label alone; it shows from one announcement to the next
+// caption change, silently: each announcement itself is told by the next of a
+// few TAccessibleAnnouncement objects in turn, so one is reused only long after
+// its showing was read.
 class TAccessibleAnnouncer : public TAccessibleLeaf {
 public:
     explicit TAccessibleAnnouncer(QWidget* clientArea)
         : clientArea_(clientArea)
     {
+        for (auto& announcement : announcements_) {
+            announcement = new TAccessibleAnnouncement(clientArea);
+            QAccessible::registerAccessibleInterface(announcement);
+        }
     }
+    ~TAccessibleAnnouncer() override
+    {
+        for (TAccessibleAnnouncement* announcement : announcements_)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(announcement));
+    }
+    TAccessibleAnnouncer(const TAccessibleAnnouncer&) = delete;
+    TAccessibleAnnouncer& operator=(const TAccessibleAnnouncer&) = delete;
 
     void Announce(const QString& text)
     {
@@ -49,15 +105,14 @@ public:
         if (text.isEmpty() || !clientArea_ || !clientArea_->isVisible())
             return;
         text_ = text;
-        // Told first, so a reader that keeps what it read of the object reads it again.
+        shown_ = true;
+        // Told, so a reader that keeps what it read of this object reads it again.
         QAccessibleEvent renamed(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&renamed);
-        shown_ = true;
-        QAccessibleEvent shown(this, QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&shown);
+        announcements_[next_]->Announce(text);
+        next_ = (next_ + 1) % announcements_.size();
     }
 
-    // Gone without a word: see above.
     void Withdraw()
     {
         shown_ = false;
@@ -87,6 +142,9 @@ private:
     QPointer<QWidget> clientArea_;
     QString text_;
     bool shown_ = false;
+    // Registered: the toolkit's cache owns them, until this object goes.
+    std::array<TAccessibleAnnouncement*, 4> announcements_ {};
+    std::size_t next_ = 0;
 };
 
 class TAccessibleLabel : public TAccessibleLeaf, public QAccessibleTextInterface {

@@ -2,10 +2,11 @@
 
 // What the layer's own accessible objects for things that are no widget share
 // (a label, a label's announcement, a menu item): each stands inside a widget
-// that lists it among its children, which is its parent, whose window is its
-// window, and without which it is no longer valid. It has no children of its
-// own, takes no text from assistive tools and names no relation unless it says
-// otherwise.
+// that lists it among its children (all but the notification that tells one
+// announcement, which nothing lists: accessibility.cpp), which is its parent,
+// whose window is its window, and without which it is no longer valid. It has
+// no children of its own, takes no text from assistive tools and names no
+// relation unless it says otherwise.
 
 #include <QAccessible>
 

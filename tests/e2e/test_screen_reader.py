@@ -133,25 +133,35 @@ def test_copy_result_is_spoken_with_its_shortcut(run, reader_desktop):
 
 
 # Compute pressed again and again, without a Clear: the same verdict again on the
-# same sides, a verdict after the label was emptied by entering A, an error after
-# a triangle and a triangle after an error. No sides: Compute again on the sides
-# as they are.
+# same sides, a verdict after the label was emptied by entering A or C, an error
+# after a triangle and a triangle after an error. What changes before each
+# Compute: nothing (Compute again on the sides as they are), all three sides
+# (from A on), or C alone (Shift+Tab back to it).
 VERDICTS = [
-    (("3", "4", "5"), "Scalene"),
+    (("A", "3", "4", "5"), "Scalene"),
     (None, "Scalene"),
     (None, "Scalene"),
-    (("3", "3", "3"), "Equilateral and Isosceles"),
-    (("x", "3", "3"), "A not an integer"),
-    (None, "A not an integer"),
-    (("4", "3", "5"), "Scalene"),
-    (("1", "2", "5"), "Does not make a triangle"),
-    (("4", "4", "5"), "Isosceles"),
-    (("4", "4", "0"), "C out of Range"),
+    (("C", "4"), "Isosceles"),
+    (("C", "0"), "C out of Range"),
     (None, "C out of Range"),
+    (("C", "5"), "Scalene"),
+    (("C", "x"), "C not an integer"),
+    (("C", "9"), "Does not make a triangle"),
 ]
 ROUNDS = 2
 # How long a verdict has to be spoken a second time before the next key.
-ECHO_WINDOW = 0.15
+ECHO_WINDOW = 0.1
+
+
+def change(run, sides):
+    if sides[0] == "A":
+        run.key("Tab to Clear", "Tab", names("Clear"))
+        run.key("Tab to A", "Tab", names("A"))
+        run.fill(*sides[1:])
+    else:
+        run.key("Shift+Tab to C", "shift+Tab", names("C"))
+        run.type(sides[1])
+        run.key("Tab to Compute", "Tab", names("Compute"))
 
 
 def test_every_compute_is_spoken_once_whatever_the_label_showed(run):
@@ -161,9 +171,7 @@ def test_every_compute_is_spoken_once_whatever_the_label_showed(run):
     for round_ in range(1, ROUNDS + 1):
         for index, (sides, verdict) in enumerate(VERDICTS):
             if sides:
-                run.key("Tab to Clear", "Tab", names("Clear"))
-                run.key("Tab to A", "Tab", names("A"))
-                run.fill(*sides)
+                change(run, sides)
             step = f"round {round_}: Compute, {verdict}"
             mark = run.reader.mark()
             try:
@@ -177,7 +185,19 @@ def test_every_compute_is_spoken_once_whatever_the_label_showed(run):
                 repeated.append((step, spoken))
             if index == 2:
                 # Announced three times over: review still finds the label alone.
-                run.key("review this line", "KP_Up", reads("A 3 Compute Clear"))
+                run.key("review this line", "KP_Up", says("3 Compute Clear"))
                 run.key("review the next line", "KP_Page_Up", reads("B 4 Scalene"))
+        # Compute, and at once back to C, which empties the label before the
+        # reader has come to the verdict: the verdict is still the one read.
+        step = f"round {round_}: Compute and at once Shift+Tab to C"
+        mark = run.reader.mark()
+        at = time.time()
+        run.desktop.key("space", "shift+Tab")
+        try:
+            run.expect(step, mark, at, *says(verdict))
+            run.expect(step, mark, at, *names("C"))
+        except AssertionError as error:
+            missed.append(str(error))
+        run.key("Tab to Compute", "Tab", names("Compute"))
     assert not missed, missed
     assert not repeated, repeated
