@@ -33,7 +33,13 @@ void TClientArea::InvalidateRegion(const QRegion& area)
     const QRegion clipped = area & QRect(QPoint(), size_);
     if (clipped.isEmpty())
         return;
-    invalid_ += clipped;
+    if (clipped.rectCount() == 1 && clipped.boundingRect() == QRect(QPoint(), size_)) {
+        // All of it: whatever was painted since no longer matters.
+        invalid_ = clipped;
+        paintedSince_.clear();
+    } else {
+        invalid_ = Invalid() + clipped;
+    }
     viewport()->update(clipped);
 }
 
@@ -137,6 +143,14 @@ void TClientArea::EndOfEvent()
     EndImmediateDrawing();
 }
 
+const QRegion& TClientArea::Invalid()
+{
+    for (const QRegion& painted : paintedSince_)
+        invalid_ -= painted;
+    paintedSince_.clear();
+    return invalid_;
+}
+
 bool TClientArea::DrawnOver(const QRect& area) const
 {
     if (drawnOver_.intersects(area))
@@ -163,7 +177,7 @@ void TClientArea::EndImmediateDrawing()
     // whole, whether it was invalidated before the drawing or after it.
     const QRegion replay
         = (std::exchange(immediateArea_, QRegion()) & std::exchange(immediateDrawn_, QRect()))
-        - invalid_;
+        - Invalid();
     // Paints that are due go first: Qt's repaint paints everything that is
     // due at once, and what the drawing lands on must be there before it.
     PaintPending();
@@ -227,12 +241,17 @@ void TClientArea::Paint(const QRegion& region)
     // before. Everything else Qt asks for is repainted whole: invalidated
     // areas, and those that Qt no longer holds (newly shown strips, a window
     // shown again, a change of style).
-    const QRegion replay = replayArea_.isEmpty() ? QRegion() : (replayArea_ & region) - invalid_;
+    const QRegion replay = replayArea_.isEmpty() ? QRegion() : (replayArea_ & region) - Invalid();
     const QRegion repaint = replay.isEmpty() ? region : region - replay;
-    if (invalid_ == region)
+    // What Qt paints is no longer invalid. Qt leaves out what the controls'
+    // windows cover, so the area rarely equals what was invalidated: the
+    // subtraction waits until the invalid area is next needed.
+    if (invalid_ == region && paintedSince_.empty())
         invalid_ = QRegion();
-    else
-        invalid_ -= region;
+    else if (!invalid_.isEmpty())
+        paintedSince_.push_back(region);
+    if (paintedSince_.size() > 8)
+        Invalid();
     if (!drawnOver_.isEmpty())
         drawnOver_ -= repaint;
     QPainter painter(viewport());
@@ -265,7 +284,7 @@ void TClientArea::ViewportResized()
     immediateDrawn_ = QRect();
     // Only the new strips need painting, as far as the window goes.
     const QRect after(QPoint(), size);
-    invalid_ = (invalid_ & after) + (QRegion(after) - before);
+    invalid_ = (Invalid() & after) + (QRegion(after) - before);
     drawnOver_ &= after;
     viewport()->update(invalid_);
     if (OnResized)

@@ -92,7 +92,10 @@ private:
     QImage HeldPixels(const QRect& area) const;
 
     QSize size_;
+    // The part due for repainting: invalid_ less the areas painted since.
+    const QRegion& Invalid();
     QRegion invalid_;
+    std::vector<QRegion> paintedSince_;
     QSize extent_;
     // The drawings made outside a paint in this event, where they can land (the
     // client area less the child windows) and where they did, at most.

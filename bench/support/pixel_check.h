@@ -64,9 +64,10 @@ public:
         if (differing < 0)
             differences_.push_back(scene + ": the sizes differ");
         else
-            differences_.push_back(scene + ": " + std::to_string(differing) + " pixels differ, within "
-                + std::to_string(where.width()) + " x " + std::to_string(where.height()) + " at "
-                + std::to_string(where.x()) + ", " + std::to_string(where.y()));
+            differences_.push_back(scene + ": " + std::to_string(differing)
+                + " pixels differ, within " + std::to_string(where.width()) + " x "
+                + std::to_string(where.height()) + " at " + std::to_string(where.x()) + ", "
+                + std::to_string(where.y()));
         return false;
     }
 
