@@ -106,13 +106,25 @@ TDeviceContext& TClientArea::ImmediateContext()
     if (immediateOpen_)
         return *this;
     immediateOpen_ = true;
-    // The controls' own windows are the viewport's children.
-    QRegion area(QRect(QPoint(), size_));
-    for (const QWidget* child : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    // The controls' own windows are the viewport's children. They seldom
+    // move: the area is made again only when one has.
+    childPlaces_.clear();
+    for (const QObject* object : viewport()->children()) {
+        if (!object->isWidgetType())
+            continue;
+        const auto* child = static_cast<const QWidget*>(object);
         if (!child->isWindow() && child->isVisible())
-            area -= child->geometry();
+            childPlaces_.push_back(child->geometry());
     }
-    immediateArea_ = area;
+    if (drawableSize_ != size_ || drawablePlaces_ != childPlaces_) {
+        QRegion area(QRect(QPoint(), size_));
+        for (const QRect& place : childPlaces_)
+            area -= place;
+        drawable_ = area;
+        drawableSize_ = size_;
+        drawablePlaces_ = childPlaces_;
+    }
+    immediateArea_ = drawable_;
     immediateDrawn_ = QRect();
     AtEndOfEvent();
     return *this;
@@ -257,12 +269,14 @@ void TClientArea::Paint(const QRegion& region)
     QPainter painter(viewport());
     // Qt clips the painter to the region itself; only a paint that keeps
     // part of it for the drawings needs a clip of its own.
-    if (!replay.isEmpty())
+    const bool split = !replay.isEmpty() && !repaint.isEmpty();
+    if (split)
         painter.setClipRegion(repaint);
     if (!repaint.isEmpty() && OnPaintArea)
         OnPaintArea(painter, repaint, ScrollOffset());
     if (!replay.isEmpty()) {
-        painter.setClipRegion(replay);
+        if (split)
+            painter.setClipRegion(replay);
         if (!replayBase_.isNull()) {
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(replayBaseArea_.topLeft(), replayBase_);

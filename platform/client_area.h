@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPen>
 #include <QPolygon>
+#include <QRect>
 #include <QRegion>
 #include <functional>
 #include <vector>
@@ -104,6 +105,12 @@ private:
     bool immediateOpen_ = false;
     std::vector<TDrawing> immediate_;
     QRegion immediateArea_;
+    // The client area less the child windows, for the size and the places of
+    // the children it was made for; the places found now.
+    QRegion drawable_;
+    QSize drawableSize_;
+    std::vector<QRect> drawablePlaces_;
+    std::vector<QRect> childPlaces_;
     QRect immediateDrawn_;
     // While those drawings are being shown: the part of a paint that gets only
     // them, over the pixels the window showed there before the paint.
