@@ -130,10 +130,15 @@ TDeviceContext& TClientArea::ImmediateContext()
     return *this;
 }
 
-void TClientArea::BeforeDrawingsShown(std::function<void()> check)
+void TClientArea::BeforeDrawingsShown(const void* owner, std::function<void()> check)
 {
-    checks_.push_back(std::move(check));
+    checks_.push_back({ owner, std::move(check) });
     AtEndOfEvent();
+}
+
+void TClientArea::CancelChecks(const void* owner)
+{
+    std::erase_if(checks_, [owner](const TCheck& check) { return check.Owner == owner; });
 }
 
 void TClientArea::AtEndOfEvent()
@@ -150,8 +155,12 @@ void TClientArea::AtEndOfEvent()
 void TClientArea::EndOfEvent()
 {
     endOfEventDue_ = false;
-    for (const auto& check : std::exchange(checks_, {}))
-        check();
+    // A check may cancel those after it, by destroying their owners.
+    while (!checks_.empty()) {
+        const TCheck check = std::move(checks_.front());
+        checks_.erase(checks_.begin());
+        check.Perform();
+    }
     EndImmediateDrawing();
 }
 
@@ -255,10 +264,12 @@ void TClientArea::Paint(const QRegion& region)
     // shown again, a change of style).
     const QRegion replay = replayArea_.isEmpty() ? QRegion() : (replayArea_ & region) - Invalid();
     const QRegion repaint = replay.isEmpty() ? region : region - replay;
-    // What Qt paints is no longer invalid. Qt leaves out what the controls'
-    // windows cover, so the area rarely equals what was invalidated: the
-    // subtraction waits until the invalid area is next needed.
-    if (invalid_ == region && paintedSince_.empty())
+    // What Qt paints is no longer invalid; the subtraction waits until the
+    // invalid area is next needed.
+    // An area invalidated whole is painted whole, less what the controls'
+    // windows hide, which is never painted here while they cover it.
+    if (paintedSince_.empty() && invalid_.rectCount() == 1
+        && region.boundingRect().contains(invalid_.boundingRect()))
         invalid_ = QRegion();
     else if (!invalid_.isEmpty())
         paintedSince_.push_back(region);

@@ -56,7 +56,9 @@ public:
     // Runs `check` once the current event is done, before the drawings made
     // outside a paint in it are shown: what it marks for repainting is painted
     // whole, and no such drawing lands on it.
-    void BeforeDrawingsShown(std::function<void()> check);
+    // `owner` is what the check belongs to: going, it cancels its checks.
+    void BeforeDrawingsShown(const void* owner, std::function<void()> check);
+    void CancelChecks(const void* owner);
     // Whether a drawing made outside a paint covers part of `area`, in the
     // client area's pixels after scrolling: shown there and not repainted since,
     // or due to be shown at the end of this event.
@@ -101,7 +103,11 @@ private:
     // The drawings made outside a paint in this event, where they can land (the
     // client area less the child windows) and where they did, at most.
     bool endOfEventDue_ = false;
-    std::vector<std::function<void()>> checks_;
+    struct TCheck {
+        const void* Owner;
+        std::function<void()> Perform;
+    };
+    std::vector<TCheck> checks_;
     bool immediateOpen_ = false;
     std::vector<TDrawing> immediate_;
     QRegion immediateArea_;
