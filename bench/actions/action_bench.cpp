@@ -133,6 +133,8 @@ struct TKeptText {
             QSize(metrics.horizontalAdvance(text.isEmpty() ? QStringLiteral(" ") : text),
                 metrics.height()));
         Layout = QStaticText(text);
+        if (text.isEmpty())
+            return; // nothing to lay out, nor to draw
         Layout.setTextFormat(Qt::PlainText);
         Layout.prepare(QTransform(), font);
     }
@@ -221,7 +223,8 @@ protected:
             if (!fresh.intersects(text->Rect))
                 continue;
             painter.fillRect(text->Rect, face);
-            painter.drawStaticText(text->Place, text->Layout);
+            if (!text->Layout.text().isEmpty())
+                painter.drawStaticText(text->Place, text->Layout);
         }
     }
 
