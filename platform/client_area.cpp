@@ -33,7 +33,13 @@ void TClientArea::InvalidateRegion(const QRegion& area)
     const QRegion clipped = area & QRect(QPoint(), size_);
     if (clipped.isEmpty())
         return;
-    invalid_ += clipped;
+    if (clipped.rectCount() == 1 && clipped.boundingRect() == QRect(QPoint(), size_)) {
+        // All of it: whatever was painted since no longer matters.
+        invalid_ = clipped;
+        paintedSince_.clear();
+    } else {
+        invalid_ = Invalid() + clipped;
+    }
     viewport()->update(clipped);
 }
 
@@ -100,22 +106,39 @@ TDeviceContext& TClientArea::ImmediateContext()
     if (immediateOpen_)
         return *this;
     immediateOpen_ = true;
-    // The controls' own windows are the viewport's children.
-    QRegion area(QRect(QPoint(), size_));
-    for (const QWidget* child : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    // The controls' own windows are the viewport's children. They seldom
+    // move: the area is made again only when one has.
+    childPlaces_.clear();
+    for (const QObject* object : viewport()->children()) {
+        if (!object->isWidgetType())
+            continue;
+        const auto* child = static_cast<const QWidget*>(object);
         if (!child->isWindow() && child->isVisible())
-            area -= child->geometry();
+            childPlaces_.push_back(child->geometry());
     }
-    immediateArea_ = area;
+    if (drawableSize_ != size_ || drawablePlaces_ != childPlaces_) {
+        QRegion area(QRect(QPoint(), size_));
+        for (const QRect& place : childPlaces_)
+            area -= place;
+        drawable_ = area;
+        drawableSize_ = size_;
+        drawablePlaces_ = childPlaces_;
+    }
+    immediateArea_ = drawable_;
     immediateDrawn_ = QRect();
     AtEndOfEvent();
     return *this;
 }
 
-void TClientArea::BeforeDrawingsShown(std::function<void()> check)
+void TClientArea::BeforeDrawingsShown(const void* owner, std::function<void()> check)
 {
-    checks_.push_back(std::move(check));
+    checks_.push_back({ owner, std::move(check) });
     AtEndOfEvent();
+}
+
+void TClientArea::CancelChecks(const void* owner)
+{
+    std::erase_if(checks_, [owner](const TCheck& check) { return check.Owner == owner; });
 }
 
 void TClientArea::AtEndOfEvent()
@@ -132,9 +155,21 @@ void TClientArea::AtEndOfEvent()
 void TClientArea::EndOfEvent()
 {
     endOfEventDue_ = false;
-    for (const auto& check : std::exchange(checks_, {}))
-        check();
+    // A check may cancel those after it, by destroying their owners.
+    while (!checks_.empty()) {
+        const TCheck check = std::move(checks_.front());
+        checks_.erase(checks_.begin());
+        check.Perform();
+    }
     EndImmediateDrawing();
+}
+
+const QRegion& TClientArea::Invalid()
+{
+    for (const QRegion& painted : paintedSince_)
+        invalid_ -= painted;
+    paintedSince_.clear();
+    return invalid_;
 }
 
 bool TClientArea::DrawnOver(const QRect& area) const
@@ -163,7 +198,7 @@ void TClientArea::EndImmediateDrawing()
     // whole, whether it was invalidated before the drawing or after it.
     const QRegion replay
         = (std::exchange(immediateArea_, QRegion()) & std::exchange(immediateDrawn_, QRect()))
-        - invalid_;
+        - Invalid();
     // Paints that are due go first: Qt's repaint paints everything that is
     // due at once, and what the drawing lands on must be there before it.
     PaintPending();
@@ -227,23 +262,32 @@ void TClientArea::Paint(const QRegion& region)
     // before. Everything else Qt asks for is repainted whole: invalidated
     // areas, and those that Qt no longer holds (newly shown strips, a window
     // shown again, a change of style).
-    const QRegion replay = replayArea_.isEmpty() ? QRegion() : (replayArea_ & region) - invalid_;
+    const QRegion replay = replayArea_.isEmpty() ? QRegion() : (replayArea_ & region) - Invalid();
     const QRegion repaint = replay.isEmpty() ? region : region - replay;
-    if (invalid_ == region)
+    // What Qt paints is no longer invalid; the subtraction waits until the
+    // invalid area is next needed.
+    // An area invalidated whole is painted whole, less what the controls'
+    // windows hide, which is never painted here while they cover it.
+    if (paintedSince_.empty() && invalid_.rectCount() == 1
+        && region.boundingRect().contains(invalid_.boundingRect()))
         invalid_ = QRegion();
-    else
-        invalid_ -= region;
+    else if (!invalid_.isEmpty())
+        paintedSince_.push_back(region);
+    if (paintedSince_.size() > 8)
+        Invalid();
     if (!drawnOver_.isEmpty())
         drawnOver_ -= repaint;
     QPainter painter(viewport());
     // Qt clips the painter to the region itself; only a paint that keeps
     // part of it for the drawings needs a clip of its own.
-    if (!replay.isEmpty())
+    const bool split = !replay.isEmpty() && !repaint.isEmpty();
+    if (split)
         painter.setClipRegion(repaint);
     if (!repaint.isEmpty() && OnPaintArea)
         OnPaintArea(painter, repaint, ScrollOffset());
     if (!replay.isEmpty()) {
-        painter.setClipRegion(replay);
+        if (split)
+            painter.setClipRegion(replay);
         if (!replayBase_.isNull()) {
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(replayBaseArea_.topLeft(), replayBase_);
@@ -265,7 +309,7 @@ void TClientArea::ViewportResized()
     immediateDrawn_ = QRect();
     // Only the new strips need painting, as far as the window goes.
     const QRect after(QPoint(), size);
-    invalid_ = (invalid_ & after) + (QRegion(after) - before);
+    invalid_ = (Invalid() & after) + (QRegion(after) - before);
     drawnOver_ &= after;
     viewport()->update(invalid_);
     if (OnResized)

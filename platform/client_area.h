@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPen>
 #include <QPolygon>
+#include <QRect>
 #include <QRegion>
 #include <functional>
 #include <vector>
@@ -55,7 +56,9 @@ public:
     // Runs `check` once the current event is done, before the drawings made
     // outside a paint in it are shown: what it marks for repainting is painted
     // whole, and no such drawing lands on it.
-    void BeforeDrawingsShown(std::function<void()> check);
+    // `owner` is what the check belongs to: going, it cancels its checks.
+    void BeforeDrawingsShown(const void* owner, std::function<void()> check);
+    void CancelChecks(const void* owner);
     // Whether a drawing made outside a paint covers part of `area`, in the
     // client area's pixels after scrolling: shown there and not repainted since,
     // or due to be shown at the end of this event.
@@ -92,15 +95,28 @@ private:
     QImage HeldPixels(const QRect& area) const;
 
     QSize size_;
+    // The part due for repainting: invalid_ less the areas painted since.
+    const QRegion& Invalid();
     QRegion invalid_;
+    std::vector<QRegion> paintedSince_;
     QSize extent_;
     // The drawings made outside a paint in this event, where they can land (the
     // client area less the child windows) and where they did, at most.
     bool endOfEventDue_ = false;
-    std::vector<std::function<void()>> checks_;
+    struct TCheck {
+        const void* Owner;
+        std::function<void()> Perform;
+    };
+    std::vector<TCheck> checks_;
     bool immediateOpen_ = false;
     std::vector<TDrawing> immediate_;
     QRegion immediateArea_;
+    // The client area less the child windows, for the size and the places of
+    // the children it was made for; the places found now.
+    QRegion drawable_;
+    QSize drawableSize_;
+    std::vector<QRect> drawablePlaces_;
+    std::vector<QRect> childPlaces_;
     QRect immediateDrawn_;
     // While those drawings are being shown: the part of a paint that gets only
     // them, over the pixels the window showed there before the paint.

@@ -48,7 +48,9 @@ public:
     void InvalidateArea(const TRect& area);
     // Runs `check` once the current event is done, before what was drawn on
     // the client area outside a paint is shown.
-    void BeforeDrawingsShown(std::function<void()> check);
+    // `owner` is what it belongs to, until CancelChecks.
+    void BeforeDrawingsShown(const void* owner, std::function<void()> check);
+    void CancelChecks(const void* owner);
     // Whether a drawing made outside a paint covers part of `area`, a
     // rectangle of the client area after scrolling, until it is repainted.
     bool DrawnOver(const TRect& area) const;

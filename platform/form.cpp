@@ -135,10 +135,13 @@ void TForm::PaintClientArea(QPainter& painter, const QRegion& area, QPoint scrol
     // A label outside the area would be clipped away whole, after its text
     // had been laid out: most of what a small repaint costs.
     const bool scrolled = !scrollOffset.isNull();
+    const bool oneRect = area.rectCount() == 1;
     bool penSet = false;
     for (const TControl* control : controls) {
-        if (!control->PaintsOnClientArea()
-            || !area.intersects(QtRect(control->BoundsRect()).translated(-scrollOffset)))
+        if (!control->PaintsOnClientArea())
+            continue;
+        const QRect rect = QtRect(control->BoundsRect()).translated(-scrollOffset);
+        if (!(oneRect ? area.boundingRect().intersects(rect) : area.intersects(rect)))
             continue;
         if (!std::exchange(penSet, true)) {
             if (scrolled)

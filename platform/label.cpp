@@ -31,7 +31,11 @@ TLabel::TLabel(TComponent* owner)
 {
 }
 
-TLabel::~TLabel() = default;
+TLabel::~TLabel()
+{
+    if (changing_)
+        Site().CancelChecks(this);
+}
 
 void TLabel::SetCaption(const std::string& caption)
 {
@@ -40,10 +44,7 @@ void TLabel::SetCaption(const std::string& caption)
     if (!std::exchange(changing_, true)) {
         shownCaption_ = caption_;
         shownRect_ = QtRect(ClientRect());
-        Site().BeforeDrawingsShown([this, alive = std::weak_ptr<bool>(alive_)] {
-            if (!alive.expired())
-                RepaintChanges();
-        });
+        Site().BeforeDrawingsShown(this, [this] { RepaintChanges(); });
     }
     const std::string previous = std::exchange(caption_, caption);
     const TRect before = BoundsRect();
@@ -86,19 +87,47 @@ void TLabel::RepaintChanges()
 {
     changing_ = false;
     const QRect now = QtRect(ClientRect());
-    QRegion area = std::exchange(changedArea_, QRegion()) + now;
-    if (caption_ == shownCaption_ && now == shownRect_ && !Site().DrawnOver(ClientRect()))
-        area -= now;
-    for (const QRect& rect : area)
-        Site().InvalidateArea(TRect { rect.x(), rect.y(), rect.width(), rect.height() });
+    const bool unchanged
+        = caption_ == shownCaption_ && now == shownRect_ && !Site().DrawnOver(ClientRect());
+    AddChanged(now);
+    const QRect row = std::exchange(changedRow_, QRect());
+    const QRegion area = std::exchange(changedArea_, QRegion());
+    if (!area.isEmpty()) {
+        for (const QRect& rect : unchanged ? area - now : area)
+            Site().InvalidateArea(TRect { rect.x(), rect.y(), rect.width(), rect.height() });
+        return;
+    }
+    // One row of rectangles that all start where the label does: what is left
+    // of the widest once the label's own is left out is the strip past it.
+    const QRect strip = unchanged
+        ? QRect(now.right() + 1, row.top(), row.right() - now.right(), row.height())
+        : row;
+    if (!strip.isEmpty())
+        Site().InvalidateArea(TRect { strip.x(), strip.y(), strip.width(), strip.height() });
+}
+
+void TLabel::AddChanged(const QRect& rect)
+{
+    if (rect.isEmpty())
+        return;
+    if (changedArea_.isEmpty()
+        && (changedRow_.isEmpty()
+            || (rect.topLeft() == changedRow_.topLeft()
+                && rect.height() == changedRow_.height()))) {
+        changedRow_ |= rect;
+        return;
+    }
+    if (!changedRow_.isEmpty())
+        changedArea_ += std::exchange(changedRow_, QRect());
+    changedArea_ += rect;
 }
 
 void TLabel::BoundsChanged(const TRect& before)
 {
     const TRect after = ClientRect();
     if (changing_) {
-        changedArea_ += QtRect(Site().InClientArea(before));
-        changedArea_ += QtRect(after);
+        AddChanged(QtRect(Site().InClientArea(before)));
+        AddChanged(QtRect(after));
     } else {
         Site().InvalidateArea(Site().InClientArea(before));
         Site().InvalidateArea(after);

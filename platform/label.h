@@ -23,7 +23,6 @@
 #include <QRect>
 #include <QRegion>
 #include <QStaticText>
-#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -48,6 +47,8 @@ private:
     // At the end of an event that changed the caption: repaints what the
     // changes covered, where the pixels can differ from those shown.
     void RepaintChanges();
+    // Adds a rectangle the changes covered.
+    void AddChanged(const QRect& rect);
     int WidthOf(const QFont& font, const std::string& text);
     // Whether the laid-out caption, `text` in `font`, puts ink outside a label
     // of `size`; known once per caption and font.
@@ -70,12 +71,13 @@ private:
     mutable QFont overflowsFont_;
     mutable std::unordered_map<std::string, bool> overflows_;
     // While the caption changes in an event: the caption and the rectangle
-    // shown before it, and the rectangles the changes covered since.
+    // shown before it, and the rectangles the changes covered since:
     bool changing_ = false;
     std::string shownCaption_;
     QRect shownRect_;
+    // The rectangles that start where the first one does, at its height, as
+    // their union; the others, once there are any, as a region with them.
+    QRect changedRow_;
     QRegion changedArea_;
-    // Tells the check at the end of an event whether the label is still there.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     TLabelAccessibility accessibility_ { *this, caption_ };
 };

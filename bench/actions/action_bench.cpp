@@ -5,16 +5,14 @@
 //
 // The floor is the program's window in bare Qt with the least work for the
 // same pixels: a main window in the program's font with the menu bar's Edit,
-// Copy Result (Ctrl+R); a client widget that paints, straight into its backing
-// store, the face colour, the three letters and the verdict from layouts kept
-// as the program keeps its labels' (QStaticText), and the triangle; three
-// QLineEdits and two QPushButtons at the program's places. Its Compute reads
-// the three texts and looks their verdict and corners up in a table made
-// beforehand; a verdict that changes is laid out once and its rectangles
-// repainted, and an accepted triangle is drawn over what the window shows
-// (its bounds painted without a fill first), as the program draws it at once.
-// Its Clear empties the boxes and the verdict and repaints the client widget;
-// its Copy Result puts the verdict on the clipboard.
+// Copy Result (Ctrl+R); a scroll area as client area, whose viewport paints, straight into its
+// backing store, the face colour, the three letters and the verdict from layouts kept as the
+// program keeps its labels' (QStaticText), and the triangle; three QLineEdits and two QPushButtons
+// at the program's places. Its Compute reads the three texts and looks their verdict and corners up
+// in a table made beforehand; a verdict that changes is laid out once and its rectangles repainted,
+// and an accepted triangle is drawn over what the window shows (its bounds painted without a fill
+// first), as the program draws it at once. Its Clear empties the boxes and the verdict and repaints
+// the client widget; its Copy Result puts the verdict on the clipboard.
 //
 // The steps, each the same trigger on both sides (the button's click, the
 // menu item's QAction triggered), then the events handled until the paints
@@ -46,6 +44,7 @@
 #include "triangle.h"
 #include "triangle_geometry.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -128,35 +127,42 @@ struct TKeptText {
     QStaticText Layout;
     QRect Rect;
 
-    void Set(const QString& text, const QFont& font)
+    void Set(const QString& text, const QFont& font, const QFontMetrics& metrics)
     {
-        const QFontMetrics metrics(font);
         Rect = QRect(Place,
             QSize(metrics.horizontalAdvance(text.isEmpty() ? QStringLiteral(" ") : text),
                 metrics.height()));
         Layout = QStaticText(text);
+        if (text.isEmpty())
+            return; // nothing to lay out, nor to draw
         Layout.setTextFormat(Qt::PlainText);
         Layout.prepare(QTransform(), font);
     }
 };
 
-class TFloorClient : public QWidget {
+// As the program's: a scroll area, its bars off, whose viewport is painted.
+class TFloorClient : public QAbstractScrollArea {
 public:
     TFloorClient()
     {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_NoSystemBackground);
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+        viewport()->setAttribute(Qt::WA_NoSystemBackground);
     }
 
     void SetUp()
     {
+        metrics_ = QFontMetrics(font());
         const char* letters[] = { "A", "B", "C" };
         for (int i = 0; i < 3; ++i) {
             texts_[i].Place = QPoint(48, 40 + 32 * i);
-            texts_[i].Set(QString::fromLatin1(letters[i]), font());
+            texts_[i].Set(QString::fromLatin1(letters[i]), font(), metrics_);
         }
         verdict_.Place = QPoint(176, 72);
-        verdict_.Set(QString(), font());
+        verdict_.Set(QString(), font(), metrics_);
     }
 
     const QString& Verdict() const { return verdictText_; }
@@ -168,7 +174,7 @@ public:
             return;
         const QRect before = verdict_.Rect;
         verdictText_ = text;
-        verdict_.Set(text, font());
+        verdict_.Set(text, font(), metrics_);
         Repaint(QRegion(before) + verdict_.Rect);
     }
 
@@ -179,7 +185,7 @@ public:
         shown_ = true;
         const QRect bounds = corners.boundingRect().adjusted(-2, -2, 2, 2);
         drawnOnly_ += QRegion(bounds) - fresh_;
-        update(bounds);
+        viewport()->update(bounds);
     }
 
     void Hide() { shown_ = false; }
@@ -189,13 +195,13 @@ public:
     {
         fresh_ += area;
         drawnOnly_ -= area;
-        update(area);
+        viewport()->update(area);
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        QPainter painter(this);
+        QPainter painter(viewport());
         // All that Qt asks for is painted afresh, except where the triangle
         // is only drawn over what is shown.
         const QRegion fresh = event->region() - drawnOnly_;
@@ -217,11 +223,13 @@ protected:
             if (!fresh.intersects(text->Rect))
                 continue;
             painter.fillRect(text->Rect, face);
-            painter.drawStaticText(text->Place, text->Layout);
+            if (!text->Layout.text().isEmpty())
+                painter.drawStaticText(text->Place, text->Layout);
         }
     }
 
 private:
+    QFontMetrics metrics_ { QFont() };
     TKeptText texts_[3];
     TKeptText verdict_;
     QString verdictText_;
@@ -249,12 +257,12 @@ struct TFloorWindow {
             [this] { QGuiApplication::clipboard()->setText(Client->Verdict()); });
 
         for (int i = 0; i < 3; ++i) {
-            Edits[i] = Opaque(new QLineEdit(Client));
+            Edits[i] = Opaque(new QLineEdit(Client->viewport()));
             Edits[i]->setGeometry(72, 32 + 32 * i, 65, 24);
         }
-        Compute = Opaque(new QPushButton(QStringLiteral("Compute"), Client));
+        Compute = Opaque(new QPushButton(QStringLiteral("Compute"), Client->viewport()));
         Compute->setGeometry(176, 32, 75, 25);
-        Clear = Opaque(new QPushButton(QStringLiteral("Clear"), Client));
+        Clear = Opaque(new QPushButton(QStringLiteral("Clear"), Client->viewport()));
         Clear->setGeometry(288, 32, 75, 25);
         QObject::connect(Compute, &QPushButton::clicked, [this] {
             const TTriple* triple
@@ -267,11 +275,13 @@ struct TFloorWindow {
             Client->SetVerdict(triple->Verdict);
         });
         QObject::connect(Clear, &QPushButton::clicked, [this] {
-            for (QLineEdit* box : Edits)
-                box->clear();
+            for (QLineEdit* box : Edits) {
+                if (!box->text().isEmpty())
+                    box->setText(QString());
+            }
             Client->SetVerdict(QString());
             Client->Hide();
-            Client->Repaint(Client->rect());
+            Client->Repaint(Client->viewport()->rect());
         });
         Window.setCentralWidget(Client);
         Client->SetUp();
@@ -350,7 +360,7 @@ struct TAction {
 QWidget* ProgramFirstBox() { return FormTriangle->EditBoxA->Widget(); }
 QWidget* FloorFirstBox() { return floorWindow->Edits[0]; }
 QWidget* ProgramClient() { return FormTriangle->ClientWidget(); }
-QWidget* FloorClient() { return floorWindow->Client; }
+QWidget* FloorClient() { return floorWindow->Client->viewport(); }
 
 std::size_t programTriple = 0;
 std::size_t floorTriple = 0;
@@ -509,7 +519,7 @@ void Show()
     floorWindow->Window.move(600, 0);
     Settle();
     bench::ResizeClient(DesignedWidth, DesignedHeight);
-    const QSize chrome = floorWindow->Window.size() - floorWindow->Client->size();
+    const QSize chrome = floorWindow->Window.size() - FloorClient()->size();
     floorWindow->Window.resize(QSize(DesignedWidth, DesignedHeight) + chrome);
     Settle();
 }

@@ -3,7 +3,10 @@
 // the program's font (DejaVu Sans, bold, 13 px), its menu bar and menu in the
 // desktop's menu font, a scroll area as the client area with its bars off,
 // three line edits and two push buttons at the program's places, filling their
-// corners, and the four labels painted as text on the client area. Its Copy
+// corners, and the four labels painted as text on the client area; the window
+// icon, the program's own pixels at the sizes a desktop asks for, read from
+// the build's files only when something first asks for it, as the program
+// reads its own (offscreen nothing does). Its Copy
 // Result (Ctrl+R) puts a fixed text on the clipboard, so that
 // bench/response/ can hold the program's against it.
 
@@ -12,6 +15,10 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QIcon>
+#include <QIconEngine>
+#include <QImage>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -19,9 +26,56 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <optional>
 
 namespace {
+
+// The icon made from the pixel files on first use.
+class TIconOnFirstUse : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().pixmap(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return Icon().isNull(); }
+    QIconEngine* clone() const override { return new TIconOnFirstUse(*this); }
+
+private:
+    QIcon& Icon()
+    {
+        if (!icon_) {
+            icon_.emplace();
+            for (const int size : { 16, 32, 64, 128 }) {
+                QFile file(QStringLiteral(FLOOR_ICON_DIR "/%1.argb32").arg(size));
+                if (!file.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray pixels = file.readAll();
+                if (pixels.size() != qsizetype(size) * size * 4)
+                    continue;
+                icon_->addPixmap(
+                    QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(pixels.constData()),
+                        size, size, qsizetype(size) * 4, QImage::Format_ARGB32)));
+            }
+        }
+        return *icon_;
+    }
+
+    std::optional<QIcon> icon_;
+};
 
 class TClient : public QAbstractScrollArea {
 public:
@@ -64,6 +118,7 @@ protected:
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(QIcon(new TIconOnFirstUse));
     QMainWindow window;
     window.setFont(bench::ProgramFont());
     auto* bar = new QMenuBar(&window);

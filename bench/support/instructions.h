@@ -121,7 +121,7 @@ inline int PrintInstructionRatios(const char* title, const std::map<std::string,
     }
     std::printf("%-34s %14s %14s %8s\n", title, "program", "floor", "ratio");
     for (const std::string& figure : figures) {
-        if (counts.count(figure + "/pixels differ")) {
+        if (counts.contains(figure + "/pixels differ")) {
             std::printf("%-34s %14s\n", figure.c_str(), "(the floor's pixels differ: a finding)");
             continue;
         }

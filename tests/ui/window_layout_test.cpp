@@ -115,6 +115,26 @@ private slots:
         QCOMPARE(window.form->LabelResult->BoundsRect().Width, metrics.horizontalAdvance(' '));
     }
 
+    // A caption set outside any handler is shown once the events are handled,
+    // as a repaint would show it; a window gone before then leaves nothing
+    // behind to run.
+    void aCaptionSetOutsideAHandlerIsShownOnceTheEventsAreHandled()
+    {
+        {
+            TShownWindow gone;
+            gone.form->LabelResult->SetCaption("Scalene");
+        }
+        TShownWindow::Settle();
+        TShownWindow window;
+        for (const char* caption : { "Scalene", "", "Equilateral and Isosceles" }) {
+            window.form->LabelResult->SetCaption(caption);
+            TShownWindow::Settle();
+            const QImage shown = window.form->Shown().copy();
+            window.RepaintAll();
+            QCOMPARE(shown, window.form->Shown());
+        }
+    }
+
     // Each caption, shown after the others, looks as QPainter's own drawText
     // in the window's font draws it into the label's rectangle, clipped to
     // it; nothing of it shows around the label. Some follow one of the same
