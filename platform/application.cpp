@@ -218,6 +218,11 @@ TApplication::~TApplication()
     // From here to the process's end a signal ends the program at once; the
     // handlers stay.
     signalPipe.loopRunning = 0;
+    // The program's end (ExitWith): the teardown has a limit.
+    if (exitCode_) {
+        std::fflush(nullptr);
+        SetProcessDeadline(std::chrono::seconds(2), {}, *exitCode_);
+    }
     DestroyComponents(); // the forms go before the QApplication they live in
     state_->mainForm = nullptr;
     if (Application == this)
@@ -231,12 +236,13 @@ TApplication::~TApplication()
     qInstallMessageHandler(state_->earlierMessages);
     if (Application == this)
         Application = nullptr;
+    if (exitCode_)
+        CallOffProcessDeadline();
 }
 
 int TApplication::ExitWith(int exitCode)
 {
-    std::fflush(nullptr);
-    SetProcessDeadline(std::chrono::seconds(2), {}, exitCode);
+    exitCode_ = exitCode;
     return exitCode;
 }
 

@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,11 +56,11 @@ public:
     // process's exit code.
     int Run();
 
-    // The process's end, for main: returns exitCode, and from now on the
-    // process ends within 2 s with exitCode, its output written out, whatever
-    // Qt's teardown (this object's end, the process's exit) is waiting for. On
-    // Wayland, Qt can wait there for good on a thread of its own that reads
-    // from the compositor; the window has gone by then.
+    // The process's end, for main: returns exitCode, and makes this object's
+    // end take at most 2 s. Should Qt's teardown inside it take longer, the
+    // process ends at once with exitCode, its output written out. On Wayland,
+    // Qt can wait there for good on a thread of its own that reads from the
+    // compositor; the window has gone by then.
     int ExitWith(int exitCode);
 
     const std::string& Title() const;
@@ -88,6 +89,8 @@ private:
 
     struct TState;
     std::unique_ptr<TState> state_;
+    // What ExitWith was given: this object's end is the process's.
+    std::optional<int> exitCode_;
 };
 
 // From now to the process's end, SIGTERM and SIGHUP end the program with 0:
