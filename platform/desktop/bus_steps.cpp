@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -29,24 +31,44 @@ struct TMessageUnref {
 using TMessage = std::unique_ptr<DBusMessage, TMessageUnref>;
 
 // A private connection, as Qt opens each of its own, and the bus's hello.
-void ConnectTo(const char* address)
+TConnection Connection(const char* address)
 {
     DBusError error;
     dbus_error_init(&error);
-    if (TConnection connection { dbus_connection_open_private(address, &error) })
-        dbus_bus_register(connection.get(), &error);
+    TConnection connection { dbus_connection_open_private(address, &error) };
+    if (connection && !dbus_bus_register(connection.get(), &error))
+        connection.reset();
     dbus_error_free(&error);
+    return connection;
 }
 
+// The session bus where the library looks for it: the address given, or else the
+// runtime folder's bus when it is there, a socket of this user's. Without
+// either the library would launch a bus on the display (autolaunch:), which
+// is left to Qt: launched from here, before Qt connects to the display, it
+// can keep that connection from being made.
 TConnection SessionBus()
 {
-    DBusError error;
-    dbus_error_init(&error);
-    TConnection connection { dbus_bus_get_private(DBUS_BUS_SESSION, &error) };
-    dbus_error_free(&error);
-    if (connection)
-        dbus_connection_set_exit_on_disconnect(connection.get(), FALSE);
-    return connection;
+    if (const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS"); given && *given) {
+        DBusError error;
+        dbus_error_init(&error);
+        TConnection connection { dbus_bus_get_private(DBUS_BUS_SESSION, &error) };
+        dbus_error_free(&error);
+        return connection;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        return nullptr;
+    const std::string path = std::string(runtime) + "/bus";
+    struct stat status { };
+    if (stat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) || status.st_uid != getuid())
+        return nullptr;
+    char* escaped = dbus_address_escape_value(path.c_str());
+    if (!escaped)
+        return nullptr;
+    const std::string address = std::string("unix:path=") + escaped;
+    dbus_free(escaped);
+    return Connection(address.c_str());
 }
 
 bool HasOwner(DBusConnection* bus, const char* name)
@@ -158,7 +180,7 @@ void TakeBusSteps(const TBusPlan& plan, const std::function<void(TBusStep)>& fin
 {
     // Named, the accessibility bus is the bridge's only one.
     if (const char* named = std::getenv("AT_SPI_BUS_ADDRESS"); named && *named) {
-        ConnectTo(named);
+        Connection(named);
         finished(TBusStep::Done);
         return;
     }
@@ -180,14 +202,14 @@ void TakeBusSteps(const TBusPlan& plan, const std::function<void(TBusStep)>& fin
             || StatusOn(session.get(), "IsEnabled");
         if (on)
             if (const std::string address = LauncherAddress(session.get()); !address.empty())
-                ConnectTo(address.c_str());
+                Connection(address.c_str());
     }
     finished(TBusStep::Launcher);
     if (plan.ReadsDisplay) {
         const std::optional<std::string> address = AddressOnDisplay();
         finished(TBusStep::Display);
         if (address && !address->empty())
-            ConnectTo(address->c_str());
+            Connection(address->c_str());
     }
     finished(TBusStep::Done);
 }
