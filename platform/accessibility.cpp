@@ -25,28 +25,14 @@ std::vector<TAccessibleLabel*>& Labels()
     return labels;
 }
 
-// One announcement: a notification that shows once with a text it keeps.
-// Readers queue the events they have not yet handled and read the object when
-// they come to its event, not when it was sent; they also drop a queued event
-// when a later one of the same kind comes from the same object. An object of
-// its own for each announcement, whose text never changes while its showing
-// may still be queued, is read as it was announced, whatever the label has
-// shown since. Nothing lists it, and it has no size: reviewing the window never
-// finds it.
-class TAccessibleAnnouncement : public TAccessibleLeaf {
+// A notification with no size, listed under the client area: its name is
+// the text it holds; it shows while the client area does and, for those that
+// come and go, while it is shown.
+class TAccessibleNotification : public TAccessibleLeaf {
 public:
-    explicit TAccessibleAnnouncement(QWidget* clientArea)
+    explicit TAccessibleNotification(QWidget* clientArea)
         : clientArea_(clientArea)
     {
-    }
-
-    void Announce(const QString& text)
-    {
-        text_ = text;
-        QAccessibleEvent renamed(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&renamed);
-        QAccessibleEvent shown(this, QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&shown);
     }
 
     QObject* object() const override { return nullptr; }
@@ -60,17 +46,39 @@ public:
     {
         QAccessible::State state;
         state.readOnly = true;
-        if (!clientArea_ || !clientArea_->isVisible())
+        if (!Shown() || !clientArea_ || !clientArea_->isVisible())
             state.invisible = true;
         return state;
     }
 
 protected:
+    virtual bool Shown() const { return true; }
     QWidget* ParentWidget() const override { return clientArea_; }
 
-private:
     QPointer<QWidget> clientArea_;
     QString text_;
+};
+
+// One announcement: a notification that shows once with a text it keeps.
+// Readers queue the events they have not yet handled and read the object when
+// they come to its event, not when it was sent; they also drop a queued event
+// when a later one of the same kind comes from the same object. An object of
+// its own for each announcement, whose text never changes while its showing
+// may still be queued, is read as it was announced, whatever the label has
+// shown since. Nothing lists it, and it has no size: reviewing the window never
+// finds it.
+class TAccessibleAnnouncement : public TAccessibleNotification {
+public:
+    using TAccessibleNotification::TAccessibleNotification;
+
+    void Announce(const QString& text)
+    {
+        text_ = text;
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
 };
 
 // What a label that names no control says when its caption changes. Screen
@@ -81,10 +89,10 @@ private:
 // caption change, silently: each announcement itself is told by the next of a
 // few TAccessibleAnnouncement objects in turn, so one is reused only long after
 // its showing was read.
-class TAccessibleAnnouncer : public TAccessibleLeaf {
+class TAccessibleAnnouncer : public TAccessibleNotification {
 public:
     explicit TAccessibleAnnouncer(QWidget* clientArea)
-        : clientArea_(clientArea)
+        : TAccessibleNotification(clientArea)
     {
         for (auto& announcement : announcements_) {
             announcement = new TAccessibleAnnouncement(clientArea);
@@ -119,28 +127,10 @@ public:
         text_.clear();
     }
 
-    QObject* object() const override { return nullptr; }
-    QString text(QAccessible::Text t) const override
-    {
-        return t == QAccessible::Name ? text_ : QString();
-    }
-    QRect rect() const override { return {}; }
-    QAccessible::Role role() const override { return QAccessible::Notification; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        state.readOnly = true;
-        if (!shown_ || !clientArea_ || !clientArea_->isVisible())
-            state.invisible = true;
-        return state;
-    }
-
 protected:
-    QWidget* ParentWidget() const override { return clientArea_; }
+    bool Shown() const override { return shown_; }
 
 private:
-    QPointer<QWidget> clientArea_;
-    QString text_;
     bool shown_ = false;
     // Registered: the toolkit's cache owns them, until this object goes.
     std::array<TAccessibleAnnouncement*, 4> announcements_ {};
