@@ -79,12 +79,12 @@ TEST(DisplayWait, APlatformWithoutADisplayIsNotWaitedOn)
         { "offscreen", "minimal", "offscreen:fontengine=freetype", "offscreen;minimal" }) {
         setenv("QT_QPA_PLATFORM", platforms, 1);
         setenv("DISPLAY", ":42", 1);
-        struct sigaction before { };
+        struct sigaction before = {};
         sigaction(SIGALRM, nullptr, &before);
         const TDisplayWait wait("triangle", 50ms);
         itimerval timer {};
         getitimer(ITIMER_REAL, &timer);
-        struct sigaction during { };
+        struct sigaction during = {};
         sigaction(SIGALRM, nullptr, &during);
         EXPECT_EQ(timer.it_value.tv_sec, 0) << platforms;
         EXPECT_EQ(timer.it_value.tv_usec, 0) << platforms;

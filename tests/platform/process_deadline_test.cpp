@@ -98,7 +98,7 @@ TEST_P(ProcessDeadlineCalledOff, EndsNothingAndGivesSIGALRMItsEarlierHandling)
     const TEarlier& earlier = GetParam();
     EXPECT_EXIT(
         {
-            struct sigaction before { };
+            struct sigaction before = {};
             before.sa_handler = earlier.handler;
             sigemptyset(&before.sa_mask);
             sigaction(SIGALRM, &before, nullptr);
@@ -108,7 +108,7 @@ TEST_P(ProcessDeadlineCalledOff, EndsNothingAndGivesSIGALRMItsEarlierHandling)
             // Well past the deadline: nothing ends the program but this.
             std::this_thread::sleep_for(300ms);
 
-            struct sigaction after { };
+            struct sigaction after = {};
             sigaction(SIGALRM, nullptr, &after);
             itimerval timer {};
             getitimer(ITIMER_REAL, &timer);
