@@ -155,8 +155,10 @@ void RunXsmpClient(const std::string& networkIds, const std::string& programPath
     const std::function<void(std::string_view)>& reportLine, int parentFd)
 {
     report = reportLine;
-    if (const std::string trouble = LoadSessionLibraries(); !trouble.empty())
-        return Report("refused " + trouble);
+    if (const std::string trouble = LoadSessionLibraries(); !trouble.empty()) {
+        Report("refused " + trouble);
+        return;
+    }
     library.IceSetErrorHandler(IgnoreIceError);
     library.IceSetIOErrorHandler(IgnoreIceIoError);
     library.SmcSetErrorHandler(IgnoreSmcError);
@@ -178,8 +180,10 @@ void RunXsmpClient(const std::string& networkIds, const std::string& programPath
             SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask
                 | SmcShutdownCancelledProcMask,
             &callbacks, nullptr, &clientId, static_cast<int>(error.size()), error.data());
-    if (!connection)
-        return Report("refused " + OneLine(error.data()));
+    if (!connection) {
+        Report("refused " + OneLine(error.data()));
+        return;
+    }
     std::free(clientId);
     Report("registered");
 
@@ -190,14 +194,17 @@ void RunXsmpClient(const std::string& networkIds, const std::string& programPath
         if (poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR)
                 continue;
-            return Report("lost");
+            Report("lost");
+            return;
         }
         // The program has ended: leave the session in an orderly way.
         if (fds[1].revents)
             break;
         if (fds[0].revents
-            && library.IceProcessMessages(ice, nullptr, nullptr) != IceProcessMessagesSuccess)
-            return Report("lost");
+            && library.IceProcessMessages(ice, nullptr, nullptr) != IceProcessMessagesSuccess) {
+            Report("lost");
+            return;
+        }
     }
     library.SmcCloseConnection(connection, 0, nullptr);
 }
