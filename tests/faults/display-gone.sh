@@ -13,14 +13,25 @@ signal=$2
 work=$(mktemp -d)
 server=""
 client=""
+number=""
 cleanup() {
     [ -n "$client" ] && kill -KILL "$client" 2>/dev/null
     [ -n "$server" ] && kill -KILL "$server" 2>/dev/null
+    # A server that was killed leaves its lock and socket behind; two servers that
+    # start at once can then both take the stale number. This one's are removed,
+    # while the lock still names it (a later server of that number has its own).
+    if [ -n "$server" ] && [ -n "$number" ]; then
+        wait "$server" 2>/dev/null
+        if [ "$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null)" = "$server" ]; then
+            rm -f "/tmp/.X$number-lock" "/tmp/.X11-unix/X$number"
+        fi
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
+    [ -s "$work/xvfb.log" ] && sed 's/^/  Xvfb: /' "$work/xvfb.log"
     exit 1
 }
 
@@ -33,7 +44,8 @@ while [ ! -s "$work/display" ]; do
     [ $i -le 200 ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     sleep 0.05
 done
-display=:$(cat "$work/display")
+number=$(cat "$work/display")
+display=:$number
 
 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display" "$program" \
     >"$work/stdout" 2>"$work/stderr" &
