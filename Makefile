@@ -49,7 +49,7 @@ test-e2e: deps-test build
 # The screen-reader desktop test alone, e.g. on the other release:
 # scripts/debian13 test-screen-reader E2E_ARGS="-k verdict -s"
 test-screen-reader: deps-test build
-	@TRIANGLE_PROGRAM=$(PROGRAM) scripts/e2e tests/e2e/test_screen_reader.py $(E2E_ARGS)
+	@TRIANGLE_PROGRAM=$(PROGRAM) scripts/e2e tests/e2e/test_screen_reader.py tests/e2e/test_screen_reader_verdicts.py $(E2E_ARGS)
 
 # The leak checks are ctest tests of their own, run once, by check-leaks.
 test-unit: deps-test build
