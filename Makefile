@@ -8,7 +8,7 @@ PROGRAM := $(BUILD)/ui/triangle
 SECONDS ?= 600
 
 .PHONY: all deps deps-test build build-asan run demo test test-unit test-asan test-fuzz test-e2e test-screen-reader fuzz bench \
-	check-leaks storm package package-check format check-format lint test-debian13 clean
+	check-leaks storm package package-check format check-format lint test-debian12 test-debian13 clean
 
 all: build
 
@@ -47,7 +47,7 @@ test-e2e: deps-test build
 	@TRIANGLE_PROGRAM=$(PROGRAM) scripts/e2e
 
 # The screen-reader desktop test alone, e.g. on the other release:
-# scripts/debian13 test-screen-reader E2E_ARGS="-k verdict -s"
+# scripts/debian-root 13 test-screen-reader E2E_ARGS="-k verdict -s"
 test-screen-reader: deps-test build
 	@TRIANGLE_PROGRAM=$(PROGRAM) scripts/e2e tests/e2e/test_screen_reader.py tests/e2e/test_screen_reader_verdicts.py $(E2E_ARGS)
 
@@ -86,9 +86,13 @@ lint: deps-test build
 
 test: check-format lint test-unit test-asan check-leaks test-fuzz test-e2e package-check
 
-# The same `make test` in a fresh Debian 13 root, made with mmdebstrap (scripts/debian13).
+# The same `make test` in a fresh root of either release, made with mmdebstrap
+# (scripts/debian-root).
+test-debian12:
+	@scripts/debian-root 12 test
+
 test-debian13:
-	@scripts/debian13 test
+	@scripts/debian-root 13 test
 
 # Times first (medians of interleaved repetitions), then the instruction counts
 # of the same figures under callgrind, the stable ones; each against its floor.
