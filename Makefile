@@ -7,7 +7,7 @@ PROGRAM := $(BUILD)/ui/triangle
 
 SECONDS ?= 600
 
-.PHONY: all deps deps-test build build-asan run demo test test-unit test-asan test-fuzz test-e2e test-screen-reader fuzz bench \
+.PHONY: all deps deps-test build build-tests build-asan run demo test test-unit test-asan test-fuzz test-e2e test-screen-reader fuzz bench \
 	check-leaks storm package package-check format check-format lint test-debian12 test-debian13 clean
 
 all: build
@@ -20,13 +20,23 @@ deps:
 deps-test:
 	@scripts/install-deps test
 
+# make build, run and demo configure the release build with the program alone, so that they
+# need only the run set. The first target that needs the unit tests or the benchmarks turns
+# them on, once the test set is installed, and they stay on in that build.
 $(BUILD)/build.ninja: | deps
-	@cmake --preset release >/dev/null
+	@cmake --preset release -DTRIANGLE_TESTS=OFF -DTRIANGLE_BENCH=OFF >/dev/null
+
+$(BUILD)/with-tests: | deps-test
+	@cmake --preset release -DTRIANGLE_TESTS=ON -DTRIANGLE_BENCH=ON >/dev/null
+	@touch $@
 
 $(ASAN)/build.ninja: | deps-test
 	@cmake --preset asan >/dev/null
 
 build: deps $(BUILD)/build.ninja
+	@cmake --build --preset release
+
+build-tests: deps-test $(BUILD)/with-tests
 	@cmake --build --preset release
 
 build-asan: deps-test $(ASAN)/build.ninja
@@ -43,22 +53,22 @@ demo: build
 	@TRIANGLE_PROGRAM=$(PROGRAM) scripts/demo
 
 # The real program on a real X server, driven from outside.
-test-e2e: deps-test build
+test-e2e: deps-test build-tests
 	@TRIANGLE_PROGRAM=$(PROGRAM) scripts/e2e
 
 # The screen-reader desktop test alone, e.g. on the other release:
 # scripts/debian-root 13 test-screen-reader E2E_ARGS="-k verdict -s"
-test-screen-reader: deps-test build
+test-screen-reader: deps-test build-tests
 	@TRIANGLE_PROGRAM=$(PROGRAM) scripts/e2e tests/e2e/test_screen_reader.py tests/e2e/test_screen_reader_verdicts.py $(E2E_ARGS)
 
 # The leak checks are ctest tests of their own, run once, by check-leaks.
-test-unit: deps-test build
+test-unit: deps-test build-tests
 	@ctest --preset release -LE leaks
 
 test-asan: build-asan
 	@ctest --preset asan -LE leaks
 
-check-leaks: deps-test build build-asan
+check-leaks: deps-test build-tests build-asan
 	@scripts/check-leaks $(ASAN) $(BUILD)
 
 # The event storm under the sanitizers with another seed: make storm SEED=1234
@@ -81,7 +91,7 @@ check-format: deps-test
 
 # clang-tidy's checks (.clang-tidy) over the project's own sources, as the release build
 # compiles them.
-lint: deps-test build
+lint: deps-test build-tests
 	@scripts/lint $(BUILD)
 
 test: check-format lint test-unit test-asan check-leaks test-fuzz test-e2e package-check
@@ -96,7 +106,7 @@ test-debian13:
 
 # Times first (medians of interleaved repetitions), then the instruction counts
 # of the same figures under callgrind, the stable ones; each against its floor.
-bench: deps-test build
+bench: deps-test build-tests
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 	@for b in repaint_bench action_bench; do echo "== $$b --instructions"; \
 	$(BUILD)/bench/$$b --instructions; done
