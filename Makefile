@@ -117,7 +117,9 @@ bench: deps-test build-tests
 package: deps-test
 	@scripts/package
 
-package-check: deps-test
+# The check runs desktop tests on the packaged program, with the stand-in peers of the
+# release build.
+package-check: deps-test build-tests
 	@scripts/package --check
 
 clean:
