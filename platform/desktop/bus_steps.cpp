@@ -54,6 +54,9 @@ TConnection SessionBus()
         dbus_error_init(&error);
         TConnection connection { dbus_bus_get_private(DBUS_BUS_SESSION, &error) };
         dbus_error_free(&error);
+        // A bus that drops the connection ends a step, not this process.
+        if (connection)
+            dbus_connection_set_exit_on_disconnect(connection.get(), FALSE);
         return connection;
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
