@@ -1,4 +1,4 @@
-#include "side_evaluation.h"
+#include "evaluation/side_evaluation.h"
 
 #include <cstddef>
 #include <cstdint>

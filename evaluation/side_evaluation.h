@@ -1,6 +1,6 @@
 #pragma once
 
-#include "triangle_sides.h"
+#include "evaluation/triangle_sides.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "triangle_geometry.h"
+#include "evaluation/triangle_geometry.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "point.h"
-#include "triangle_sides.h"
+#include "common/point.h"
+#include "evaluation/triangle_sides.h"
 
 #include <array>
 #include <cstdint>

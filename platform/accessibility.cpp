@@ -1,8 +1,8 @@
-#include "accessibility.h"
+#include "platform/accessibility.h"
 
-#include "accessible_leaf.h"
-#include "control.h"
-#include "qt_graphics.h"
+#include "platform/accessible_leaf.h"
+#include "platform/control.h"
+#include "platform/qt_graphics.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,4 +1,4 @@
-#include "accessible_leaf.h"
+#include "platform/accessible_leaf.h"
 
 #include <QWidget>
 #include <QWindow>

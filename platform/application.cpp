@@ -1,10 +1,10 @@
-#include "application.h"
+#include "platform/application.h"
 
 #include "desktop/desktop_connection.h"
 #include "desktop/main_icon.h"
 #include "desktop/process_deadline.h"
-#include "error_sink.h"
-#include "form.h"
+#include "platform/error_sink.h"
+#include "platform/form.h"
 
 #include <QApplication>
 #include <QMainWindow>

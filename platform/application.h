@@ -14,8 +14,8 @@
 // with the desktop beside Qt is in desktop/ (desktop_connection.h). Leaves out: hints, idle events,
 // multiple forms beyond the first main one.
 
-#include "component.h"
-#include "error_box.h"
+#include "platform/component.h"
+#include "platform/error_box.h"
 
 #include <exception>
 #include <functional>

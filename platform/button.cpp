@@ -1,6 +1,4 @@
-#include "button.h"
-
-#include "property_table.h"
+#include "platform/button.h"
 
 #include <QPushButton>
 
@@ -29,12 +27,3 @@ void TButton::SetCaption(const std::string& caption)
 void TButton::Click() { button_->click(); }
 
 QWidget* TButton::Widget() const { return button_; }
-
-const TPropertyTable<TButton>& TButton::Properties()
-{
-    static const auto table = TPropertyTable<TButton>("TButton", TControl::Properties())
-                                  .String("Caption", &TButton::SetCaption)
-                                  .Integer("TabOrder", &TButton::SetTabOrder)
-                                  .Event("OnClick", &TButton::OnClick);
-    return table;
-}

@@ -7,8 +7,8 @@
 // it move the focus along the tab order.
 // Leaves out: default and cancel buttons, modal results, images.
 
-#include "control.h"
-#include "notify_event.h"
+#include "platform/control.h"
+#include "platform/notify_event.h"
 
 #include <string>
 
@@ -27,8 +27,6 @@ public:
     void Click();
 
     QWidget* Widget() const override;
-    // Caption, TabOrder, OnClick.
-    static const TPropertyTable<TButton>& Properties();
 
 private:
     QPushButton* button_;

@@ -1,6 +1,6 @@
-#include "client_area.h"
+#include "platform/client_area.h"
 
-#include "end_of_event.h"
+#include "platform/end_of_event.h"
 
 #include <QBackingStore>
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 // its form does on its paints, resizes and scrolls, the form installs as its
 // events.
 
-#include "device_context.h"
+#include "platform/device_context.h"
 
 #include <QAbstractScrollArea>
 #include <QBrush>

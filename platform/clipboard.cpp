@@ -1,16 +1,21 @@
-#include "clipboard.h"
-
-#include "fault_injection.h"
+#include "platform/clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
+namespace {
+
+TClipboard* current = nullptr;
+
+} // namespace
+
+bool TClipboard::Open() { return QGuiApplication::clipboard() != nullptr; }
+
 void TClipboard::SetAsText(const std::string& text)
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard || TFaultInjection::ClipboardRefuses)
+    if (!Open())
         return;
-    clipboard->setText(QString::fromStdString(text), QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text), QClipboard::Clipboard);
 }
 
 std::string TClipboard::AsText() const
@@ -21,6 +26,13 @@ std::string TClipboard::AsText() const
 
 TClipboard& Clipboard()
 {
-    static TClipboard clipboard;
-    return clipboard;
+    static TClipboard own;
+    return current ? *current : own;
+}
+
+TClipboard* SetClipboard(TClipboard* clipboard)
+{
+    TClipboard* before = &Clipboard();
+    current = clipboard;
+    return before;
 }

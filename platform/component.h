@@ -3,13 +3,10 @@
 // TObject and TComponent: the root of the program's objects and the ownership
 // tree. An owner destroys what it owns, newest first. Qt only by name here.
 
-#include "readable.h"
-
 #include <memory>
 #include <string>
 #include <vector>
 
-template <class TClass> class TPropertyTable;
 class TControlSite;
 
 class TObject {
@@ -20,16 +17,14 @@ public:
     virtual ~TObject() = default;
 };
 
-// Readable: a window description can create it, name it and give it its
-// properties, through its class's table of properties.
-class TComponent : public TObject, public TReadable {
+class TComponent : public TObject {
 public:
     // The new component joins its owner's list; the owner destroys it.
     explicit TComponent(TComponent* owner);
     ~TComponent() override;
 
-    const std::string& Name() const override { return name_; }
-    void SetName(std::string name) override { name_ = std::move(name); }
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
     const std::vector<TComponent*>& Components() const { return components_; }
 
     // The window that the components this one owns stand on: a form's; none

@@ -1,7 +1,6 @@
-#include "control.h"
+#include "platform/control.h"
 
-#include "property_table.h"
-#include "qt_graphics.h"
+#include "platform/qt_graphics.h"
 
 #include <QWidget>
 
@@ -40,21 +39,8 @@ void TControl::Place()
     }
 }
 
-void TControl::SetDesignBound(TSide side, int designPixels)
+void TControl::SetDesignBounds(const TRect& design)
 {
-    TRect bounds = bounds_;
-    bounds.*side = site_.Scaled(designPixels);
-    SetBounds(bounds);
-}
-
-const TPropertyTable<TControl>& TControl::Properties()
-{
-    using T = TControl;
-    static const auto table
-        = TPropertyTable<T>("TControl")
-              .Integer("Left", [](T& c, int v) { c.SetDesignBound(&TRect::Left, v); })
-              .Integer("Top", [](T& c, int v) { c.SetDesignBound(&TRect::Top, v); })
-              .Integer("Width", [](T& c, int v) { c.SetDesignBound(&TRect::Width, v); })
-              .Integer("Height", [](T& c, int v) { c.SetDesignBound(&TRect::Height, v); });
-    return table;
+    SetBounds({ site_.Scaled(design.Left), site_.Scaled(design.Top), site_.Scaled(design.Width),
+        site_.Scaled(design.Height) });
 }

@@ -10,9 +10,9 @@
 // of the client area's viewport, at its bounds less the scrolling.
 // Leaves out: anchors, alignment, visibility, enabling, hints.
 
-#include "component.h"
-#include "control_site.h"
-#include "graphics.h"
+#include "platform/component.h"
+#include "platform/control_site.h"
+#include "platform/graphics.h"
 
 class QColor;
 class QFont;
@@ -66,19 +66,15 @@ public:
     // The control has just become the form's focused control.
     virtual void Entered(bool /*byMouse*/) { }
 
-    // Left, Top, Width, Height: the bounds, in pixels of the design.
-    static const TPropertyTable<TControl>& Properties();
+    // Sets the bounds from pixels of the design, scaled to this screen.
+    void SetDesignBounds(const TRect& design);
+    // The place in the tab order, for the controls that take the focus.
+    void SetTabOrder(int tabOrder) { tabOrder_ = tabOrder; }
 
 protected:
     virtual void BoundsChanged(const TRect& before);
-    // For the controls that have a window of their own to take the focus in.
-    void SetTabOrder(int tabOrder) { tabOrder_ = tabOrder; }
 
 private:
-    // One side of the bounds, given in pixels of the design.
-    using TSide = int TRect::*;
-    void SetDesignBound(TSide side, int designPixels);
-
     TControlSite& site_;
     TRect bounds_;
     int tabOrder_ = -1;

@@ -1,9 +1,9 @@
-#include "control_site.h"
+#include "platform/control_site.h"
 
-#include "client_area.h"
-#include "component.h"
-#include "platform_error.h"
-#include "qt_graphics.h"
+#include "platform/client_area.h"
+#include "platform/component.h"
+#include "platform/platform_error.h"
+#include "platform/qt_graphics.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -65,26 +65,9 @@ TRect TControlSite::InClientArea(const TRect& bounds) const
 
 void TControlSite::ControlMade(TControl& control) { controls_.push_back(&control); }
 
-void TControlSite::MenuMade(const TComponent& menu, QMenuBar& bar)
-{
-    menus_.push_back({ &menu, &bar });
-}
-
 void TControlSite::ControlGone(const TControl& control)
 {
     std::erase(controls_, &control);
     if (focused_ == &control)
         focused_ = nullptr;
-}
-
-void TControlSite::MenuGone(const TComponent& menu)
-{
-    std::erase_if(menus_, [&menu](const TMenu& m) { return m.Component == &menu; });
-}
-
-QMenuBar* TControlSite::MenuBarOf(const TReadable& menu) const
-{
-    const auto found = std::find_if(menus_.begin(), menus_.end(),
-        [&menu](const TMenu& m) { return static_cast<const TReadable*>(m.Component) == &menu; });
-    return found == menus_.end() ? nullptr : found->Bar;
 }

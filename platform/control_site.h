@@ -7,7 +7,7 @@
 // only the client area below it, so the controls never call the form: the form
 // reads from the site what stands on it.
 
-#include "graphics.h"
+#include "platform/graphics.h"
 
 #include <functional>
 #include <vector>
@@ -18,7 +18,6 @@ class QWidget;
 class TClientArea;
 class TComponent;
 class TControl;
-class TReadable;
 
 class TControlSite {
 public:
@@ -60,17 +59,11 @@ public:
     // A control has been made on this window: it stands here from now on, in
     // the order the controls are made.
     void ControlMade(TControl& control);
-    // A main menu has been made on this window: `bar` is what it puts on the
-    // window when the form takes it as its menu.
-    void MenuMade(const TComponent& menu, QMenuBar& bar);
     // What was made here is going away.
     void ControlGone(const TControl& control);
-    void MenuGone(const TComponent& menu);
 
     // The controls, in the order they were made.
     const std::vector<TControl*>& Controls() const { return controls_; }
-    // The bar of `menu`, a main menu made here; null for anything else.
-    QMenuBar* MenuBarOf(const TReadable& menu) const;
 
     // The control that last took the focus, as the form saw it; null once it
     // has gone.
@@ -78,17 +71,10 @@ public:
     void SetFocusedControl(TControl* control) { focused_ = control; }
 
 private:
-    // The main menus made on the window, each with its bar.
-    struct TMenu {
-        const TComponent* Component;
-        QMenuBar* Bar;
-    };
-
     QWidget& top_;
     TClientArea& clientArea_;
     int designDpi_ = 96;
     int screenDpi_ = 96;
     std::vector<TControl*> controls_;
-    std::vector<TMenu> menus_;
     TControl* focused_ = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "device_context.h"
+#include "platform/device_context.h"
 
 #include <QPainter>
 #include <QPolygon>

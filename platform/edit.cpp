@@ -1,7 +1,6 @@
-#include "edit.h"
+#include "platform/edit.h"
 
-#include "edit_accessibility.h"
-#include "property_table.h"
+#include "platform/edit_accessibility.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -66,12 +65,3 @@ void TEdit::Entered(bool byMouse)
 }
 
 QWidget* TEdit::Widget() const { return edit_; }
-
-const TPropertyTable<TEdit>& TEdit::Properties()
-{
-    static const auto table = TPropertyTable<TEdit>("TEdit", TControl::Properties())
-                                  .String("Text", &TEdit::SetText)
-                                  .Integer("TabOrder", &TEdit::SetTabOrder)
-                                  .Event("OnEnter", &TEdit::OnEnter);
-    return table;
-}

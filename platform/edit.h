@@ -8,8 +8,8 @@
 // read it as edit_accessibility.h describes.
 // Leaves out: password characters, read-only, masks, OnChange.
 
-#include "control.h"
-#include "notify_event.h"
+#include "platform/control.h"
+#include "platform/notify_event.h"
 
 #include <string>
 
@@ -31,8 +31,6 @@ public:
     void Entered(bool byMouse) override;
 
     QWidget* Widget() const override;
-    // Text, TabOrder, OnEnter.
-    static const TPropertyTable<TEdit>& Properties();
 
 private:
     QLineEdit* edit_;

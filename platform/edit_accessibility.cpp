@@ -1,7 +1,7 @@
-#include "edit_accessibility.h"
+#include "platform/edit_accessibility.h"
 
-#include "accessibility.h"
-#include "accessible_factory.h"
+#include "platform/accessibility.h"
+#include "platform/accessible_factory.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>

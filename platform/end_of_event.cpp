@@ -1,4 +1,4 @@
-#include "end_of_event.h"
+#include "platform/end_of_event.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "error_box.h"
+#include "platform/error_box.h"
 
 #include <QMessageBox>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "error_sink.h"
+#include "platform/error_sink.h"
 
 #include <cstdio>
 #include <utility>

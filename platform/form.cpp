@@ -1,15 +1,15 @@
-#include "form.h"
+#include "platform/form.h"
 
-#include "client_area.h"
-#include "control.h"
 #include "desktop/x11_desktop.h"
-#include "device_context.h"
-#include "form_reader.h"
-#include "form_window.h"
-#include "qt_graphics.h"
+#include "platform/client_area.h"
+#include "platform/control.h"
+#include "platform/device_context.h"
+#include "platform/form_window.h"
+#include "platform/menus.h"
+#include "platform/platform_error.h"
+#include "platform/qt_graphics.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPainter>
 #include <QWindow>
 #include <algorithm>
@@ -18,9 +18,9 @@
 
 namespace {
 
-// The window's font takes its final size as soon as the description gives it,
-// before the controls are read: they measure and lay out their text in the
-// font they will show, and no font is loaded only to be dropped again.
+// The window's font takes its final size with the window's design, before the
+// controls are made: they measure and lay out their text in the font they
+// will show, and no font is loaded only to be dropped again.
 void SetFontPixelSize(QWidget& window, int pixelSize)
 {
     QFont font = window.font();
@@ -34,7 +34,7 @@ TForm::TForm(TComponent* owner)
     : TComponent(owner)
     , window_(std::make_unique<TFormWindow>())
     , site_(*window_, window_->Client())
-    , canvas_(window_->Client())
+    , canvas_(*this)
 {
     // The controls and menus that the form owns stand on its site; what they
     // do there, the form reads from it.
@@ -176,28 +176,24 @@ void TForm::FocusMovedTo(QWidget* widget)
     entered.Entered(byMouse);
 }
 
-void TForm::ReadDescription(std::string_view resourceName, const TPublishedTable& published)
+void TForm::SetDesign(const TFormDesign& design)
 {
-    QFile file(QStringLiteral(":/")
-        + QString::fromUtf8(resourceName.data(), static_cast<qsizetype>(resourceName.size())));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFormDescriptionError(
-            "the window description " + std::string(resourceName) + " is missing from the program");
-    const QByteArray text = file.readAll();
-    ReadDescriptionText(
-        std::string_view(text.constData(), static_cast<std::size_t>(text.size())), published);
+    designFrame_ = design.Frame;
+    window_->setWindowTitle(QString::fromStdString(design.Caption));
+    site_.SetDesignDensity(design.PixelsPerInch);
+    QFont font = window_->font();
+    font.setFamily(QString::fromStdString(design.FontName));
+    font.setBold(design.FontBold);
+    window_->setFont(font);
+    SetFontPixelSize(*window_, site_.Scaled(std::abs(design.FontHeight)));
 }
 
-void TForm::ReadDescriptionText(std::string_view text, const TPublishedTable& published)
-{
-    TFormReader reader(*this, Properties(), published);
-    reader.Read(ParseFormDescription(text));
-    FinishReading();
-}
+void TForm::SetMenu(const TMainMenu& menu) { window_->setMenuBar(menu.MenuBar()); }
 
-void TForm::FinishReading()
+bool TForm::GivesDeviceContext() const { return window_->testAttribute(Qt::WA_WState_Created); }
+
+void TForm::FinishLayout()
 {
-    SetFontPixelSize(*window_, site_.Scaled(designFontHeight_));
     for (TControl* control : site_.Controls())
         control->FontChanged();
 
@@ -221,77 +217,24 @@ void TForm::FinishReading()
     LayOutControls();
 }
 
-const TPropertyTable<TForm>& TForm::Properties()
+void TCanvas::Polygon(std::span<const TPoint> points)
 {
-    using T = TForm;
-    static const auto table
-        = TPropertyTable<T>("TForm")
-              .Integer("Left", [](T& f, int v) { f.designFrame_.Left = v; })
-              .Integer("Top", [](T& f, int v) { f.designFrame_.Top = v; })
-              .Integer("Width", [](T& f, int v) { f.designFrame_.Width = v; })
-              .Integer("Height", [](T& f, int v) { f.designFrame_.Height = v; })
-              .String("Caption", &T::SetCaption)
-              .Integer("PixelsPerInch", &T::SetDesignDpi)
-              .Integer("TextHeight") // the designer's own record; the fonts say it again
-              .String("Font.Name", &T::SetFontName)
-              .Integer("Font.Height", &T::SetFontHeight)
-              .Choice("Font.Style", { "fsBold", "fsRegular" }, &T::SetFontStyle)
-              .Choice("Font.Color", { "clWindowText" })
-              .Choice("Font.Charset", { "DEFAULT_CHARSET" })
-              .Reference("Menu", &T::SetMenu)
-              .Event("OnPaint", &T::OnPaint)
-              .Event("OnResize", &T::OnResize);
-    return table;
-}
+    TDeviceContext* context = paintContext_;
+    if (!context) {
+        if (!form_.GivesDeviceContext())
+            throw EPlatformError("Error creating window device context");
+        context = &form_.window_->Client().ImmediateContext();
+    }
+    QPolygon polygon;
+    polygon.reserve(static_cast<qsizetype>(points.size()));
+    for (const TPoint& point : points)
+        polygon << QPoint(point.X, point.Y);
 
-void TForm::SetCaption(const std::string& caption)
-{
-    window_->setWindowTitle(QString::fromStdString(caption));
-}
-
-void TForm::SetDesignDpi(int dpi)
-{
-    site_.SetDesignDensity(dpi);
-    SetFontPixelSize(*window_, site_.Scaled(designFontHeight_));
-}
-
-void TForm::SetFontName(const std::string& name)
-{
-    QFont font = window_->font();
-    font.setFamily(QString::fromStdString(name));
-    window_->setFont(font);
-}
-
-void TForm::SetFontHeight(int height)
-{
-    // A negative height is the character height without the leading.
-    designFontHeight_ = std::abs(height);
-    SetFontPixelSize(*window_, site_.Scaled(designFontHeight_));
-}
-
-void TForm::SetFontStyle(const std::string& style)
-{
-    QFont font = window_->font();
-    font.setBold(style == "fsBold");
-    window_->setFont(font);
-}
-
-void TForm::SetMenu(TReadable& component)
-{
-    QMenuBar* bar = site_.MenuBarOf(component);
-    if (!bar)
-        throw EPropertyValueError("'" + component.Name() + "' is not a TMainMenu");
-    window_->setMenuBar(bar);
-}
-
-bool TForm::AdoptChild(TReadable& child)
-{
-    // Controls and main menus stand on the form from when they are made; a
-    // main menu joins the window through the Menu property. Nothing else
-    // nests in a form.
-    const std::vector<TControl*>& controls = site_.Controls();
-    return std::any_of(controls.begin(), controls.end(), [&child](const TComponent* control) {
-        const TReadable* readable = control;
-        return readable == &child;
-    }) || site_.MenuBarOf(child);
+    // A pen of any width keeps its round ends and joins, as wide outlines do on
+    // the desktop the program was first drawn for.
+    const QPen pen(QtColor(Pen.Color), Pen.Width, Pen.Style == psSolid ? Qt::SolidLine : Qt::NoPen,
+        Qt::RoundCap, Qt::RoundJoin);
+    const QBrush brush
+        = Brush.Style == bsSolid ? QBrush(QtColor(Brush.Color)) : QBrush(Qt::NoBrush);
+    context->Polygon(polygon, pen, brush);
 }

@@ -22,13 +22,13 @@
 //   drawing keeps to the client area's own coordinates.
 // Leaves out: borders other than sizeable, MDI, docking, form-level key preview.
 
-#include "canvas.h"
-#include "component.h"
-#include "control_site.h"
-#include "graphics.h"
-#include "notify_event.h"
+#include "platform/component.h"
+#include "platform/control_site.h"
+#include "platform/graphics.h"
+#include "platform/notify_event.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +41,55 @@ class QRegion;
 class QWidget;
 class QFont;
 class TControl;
-class TPublishedTable;
+class TDeviceContext;
+class TForm;
 class TFormWindow;
+class TMainMenu;
+
+// TCanvas: drawing on a form's client area with a pen and a brush.
+//
+// Maps onto Qt: each drawing becomes a polygon with a QPen and a QBrush,
+// antialiasing off. Inside a paint it goes onto the paint's painter, clipped
+// to the area being repainted less the labels. Outside a paint it goes to the
+// client area, which covers the client area less the child controls and
+// shows the drawing once the current event has been handled.
+// Leaves out: text, lines, ellipses, pixels, dashed pens, pen modes other
+// than copying onto the surface.
+class TCanvas {
+public:
+    explicit TCanvas(TForm& form)
+        : form_(form)
+    {
+    }
+
+    TPen Pen;
+    TBrush Brush;
+
+    // A closed outline through the points, drawn with the pen, its inside filled
+    // with the brush. Outside a paint, throws "Error creating window device
+    // context" when the window gives none.
+    void Polygon(std::span<const TPoint> points);
+
+    // While a paint's handler runs, the canvas draws on that paint's device
+    // context; null once it has returned. The form sets it.
+    void SetPaintContext(TDeviceContext* context) { paintContext_ = context; }
+
+private:
+    TForm& form_;
+    TDeviceContext* paintContext_ = nullptr;
+};
+
+// What a form's design gives the window itself. Places and sizes are pixels of
+// the design at PixelsPerInch; the font height is the character height
+// without the leading, negative as the design gives it.
+struct TFormDesign {
+    TRect Frame; // the outer frame's place on the screen and outer size
+    std::string Caption;
+    int PixelsPerInch = 96;
+    std::string FontName;
+    int FontHeight = -13;
+    bool FontBold = false;
+};
 
 class TForm : public TComponent {
 public:
@@ -64,11 +111,6 @@ public:
     TNotifyEvent OnPaint;
     TNotifyEvent OnResize;
 
-    // The window's place and outer size, caption, design density and font, its
-    // menu bar, OnPaint and OnResize. Controls and a main menu nest inside it.
-    static const TPropertyTable<TForm>& Properties();
-    bool AdoptChild(TReadable& child) override;
-
     // The client area's pixels as the window shows them, read from the window's
     // backing store without a copy, valid until the next event is handled. For
     // tests and screenshots.
@@ -84,25 +126,25 @@ public:
     void InvalidateArea(const TRect& area) { site_.InvalidateArea(area); }
 
 protected:
-    // Builds the window from the description compiled into the program under
-    // `resourceName`, binding fields and handlers through `published`. Throws
-    // EFormDescriptionError naming whatever does not fit.
-    void ReadDescription(std::string_view resourceName, const TPublishedTable& published);
-    void ReadDescriptionText(std::string_view text, const TPublishedTable& published);
+    // A form's constructor builds its window in three steps: the window's own
+    // design first, so that the controls are made in the font they show; then
+    // the controls and menus, each made with the form as its owner; and then
+    // the layout, which gives the controls the font, the tab order and the
+    // extent that the scroll bars follow.
+    void SetDesign(const TFormDesign& design);
+    void SetMenu(const TMainMenu& menu);
+    void FinishLayout();
+
+    // Whether the window gives a device context for drawing outside a paint:
+    // once its native window exists. A test's form can refuse it.
+    virtual bool GivesDeviceContext() const;
 
 private:
+    friend class TCanvas;
     void LayOutControls();
     // What the form does on its client area's events.
     void PaintClientArea(QPainter& painter, const QRegion& area, QPoint scrollOffset);
     void FocusMovedTo(QWidget* widget);
-    void FinishReading();
-    // What the description sets, beyond the plain fields.
-    void SetCaption(const std::string& caption);
-    void SetDesignDpi(int dpi);
-    void SetFontName(const std::string& name);
-    void SetFontHeight(int height);
-    void SetFontStyle(const std::string& style);
-    void SetMenu(TReadable& component);
 
     std::unique_ptr<TFormWindow> window_;
     // What the controls and menus stand on, and what stands there.
@@ -110,5 +152,4 @@ private:
     TCanvas canvas_;
     // The outer frame's place and size in the design.
     TRect designFrame_;
-    int designFontHeight_ = 13;
 };

@@ -1,7 +1,7 @@
-#include "form_window.h"
+#include "platform/form_window.h"
 
-#include "client_area.h"
 #include "desktop/x11_desktop.h"
+#include "platform/client_area.h"
 
 #include <QEvent>
 #include <QExposeEvent>

@@ -3,7 +3,7 @@
 // Colours, points, rectangles, pens and brushes, as plain values. No Qt here:
 // qt_graphics.h turns them into Qt's.
 
-#include "point.h"
+#include "common/point.h"
 
 #include <cstdint>
 

@@ -1,7 +1,6 @@
-#include "label.h"
+#include "platform/label.h"
 
-#include "property_table.h"
-#include "qt_graphics.h"
+#include "platform/qt_graphics.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -203,18 +202,7 @@ bool TLabel::InkOverflows(const QString& text, const QFont& font, QSize size) co
     return overflows;
 }
 
-const TPropertyTable<TLabel>& TLabel::Properties()
+void TLabel::SetFocusControl(const TControl& control)
 {
-    static const auto table = TPropertyTable<TLabel>("TLabel", TControl::Properties())
-                                  .String("Caption", &TLabel::SetCaption)
-                                  .Reference("FocusControl", &TLabel::SetFocusControl);
-    return table;
-}
-
-void TLabel::SetFocusControl(TReadable& component)
-{
-    auto* control = dynamic_cast<TControl*>(&component);
-    if (!control || !control->Widget())
-        throw EPropertyValueError("'" + component.Name() + "' cannot take the focus");
-    accessibility_.SetDescribedWidget(control->Widget());
+    accessibility_.SetDescribedWidget(control.Widget());
 }

@@ -16,8 +16,8 @@
 // that describes none announces each new caption to screen readers.
 // Leaves out: alignment, word wrap, transparency, accelerator characters.
 
-#include "accessibility.h"
-#include "control.h"
+#include "platform/accessibility.h"
+#include "platform/control.h"
 
 #include <QFont>
 #include <QRect>
@@ -36,12 +36,12 @@ public:
 
     bool PaintsOnClientArea() const override { return true; }
     void Paint(const TClientPaint& paint) const override;
-    // Caption; FocusControl, the control the label names.
-    static const TPropertyTable<TLabel>& Properties();
+    // The control that the label names, which takes its caption as its
+    // accessible name.
+    void SetFocusControl(const TControl& control);
     void FontChanged() override;
 
 private:
-    void SetFocusControl(TReadable& component);
     void BoundsChanged(const TRect& before) override;
     void FitToText();
     // At the end of an event that changed the caption: repaints what the

@@ -1,7 +1,7 @@
-#include "menu_item_accessibility.h"
+#include "platform/menu_item_accessibility.h"
 
-#include "accessible_factory.h"
-#include "accessible_leaf.h"
+#include "platform/accessible_factory.h"
+#include "platform/accessible_leaf.h"
 
 #include <QAccessible>
 #include <QAction>

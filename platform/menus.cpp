@@ -1,8 +1,7 @@
-#include "menus.h"
+#include "platform/menus.h"
 
-#include "control_site.h"
-#include "menu_item_accessibility.h"
-#include "property_table.h"
+#include "platform/control_site.h"
+#include "platform/menu_item_accessibility.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,29 +124,7 @@ QMenu& TMenuItem::SubMenu()
     return *subMenu_;
 }
 
-const TPropertyTable<TMenuItem>& TMenuItem::Properties()
-{
-    static const auto table = TPropertyTable<TMenuItem>("TMenuItem")
-                                  .String("Caption", &TMenuItem::SetCaption)
-                                  .Integer("ShortCut", &TMenuItem::SetDescribedShortCut)
-                                  .Event("OnClick", &TMenuItem::OnClick);
-    return table;
-}
-
-void TMenuItem::SetDescribedShortCut(std::int32_t value)
-{
-    if (value < 0 || value > 0xFFFF || !KeySequenceOf(static_cast<TShortCut>(value)))
-        throw EPropertyValueError("unknown shortcut " + std::to_string(value));
-    SetShortCut(static_cast<TShortCut>(value));
-}
-
-bool TMenuItem::AdoptChild(TReadable& child)
-{
-    auto* item = dynamic_cast<TMenuItem*>(&child);
-    if (item)
-        SubMenu().addAction(item->Action());
-    return item;
-}
+void TMenuItem::Add(TMenuItem& item) { SubMenu().addAction(item.Action()); }
 
 struct TMainMenu::TBar {
     QPointer<QMenuBar> bar;
@@ -160,30 +137,14 @@ TMainMenu::TMainMenu(TComponent* owner)
 {
     bar_->bar = new QMenuBar(site_.TopWidget());
     TakeMenuFont(*bar_->bar, "QMenuBar");
-    site_.MenuMade(*this, *bar_->bar);
 }
 
-TMainMenu::~TMainMenu()
-{
-    site_.MenuGone(*this);
-    delete bar_->bar.data();
-}
+TMainMenu::~TMainMenu() { delete bar_->bar.data(); }
 
 QMenuBar* TMainMenu::MenuBar() const { return bar_->bar; }
 
-const TPropertyTable<TMainMenu>& TMainMenu::Properties()
+void TMainMenu::Add(TMenuItem& item)
 {
-    static const auto table = TPropertyTable<TMainMenu>("TMainMenu");
-    return table;
-}
-
-bool TMainMenu::AdoptChild(TReadable& child)
-{
-    auto* item = dynamic_cast<TMenuItem*>(&child);
-    if (item) {
-        // Every item of the bar opens a menu, even before it has items.
-        item->SubMenu();
-        bar_->bar->addAction(item->Action());
-    }
-    return item;
+    item.SubMenu();
+    bar_->bar->addAction(item.Action());
 }

@@ -9,8 +9,8 @@
 // modifiers; the menu shows it right-aligned, as Ctrl+R.
 // Leaves out: images, check marks, radio groups, owner drawing, merging.
 
-#include "component.h"
-#include "notify_event.h"
+#include "platform/component.h"
+#include "platform/notify_event.h"
 
 #include <cstdint>
 #include <optional>
@@ -43,14 +43,10 @@ public:
     QAction* Action() const { return action_; }
     // The menu that this item opens, made when first asked for.
     QMenu& SubMenu();
-    // Caption; ShortCut, a number as above; OnClick. Items nest inside it.
-    static const TPropertyTable<TMenuItem>& Properties();
-    bool AdoptChild(TReadable& child) override;
+    // Adds `item` to the menu that this item opens.
+    void Add(TMenuItem& item);
 
 private:
-    // A ShortCut number as a description gives it, checked.
-    void SetDescribedShortCut(std::int32_t value);
-
     QAction* action_;
     QMenu* subMenu_ = nullptr;
 };
@@ -62,9 +58,8 @@ public:
 
     // The bar that the form puts on its window when it takes this menu.
     QMenuBar* MenuBar() const;
-    // No properties; the bar's items nest inside it.
-    static const TPropertyTable<TMainMenu>& Properties();
-    bool AdoptChild(TReadable& child) override;
+    // Adds `item` to the bar; it opens a menu, even before it has items.
+    void Add(TMenuItem& item);
 
 private:
     struct TBar;

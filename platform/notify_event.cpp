@@ -1,7 +1,7 @@
-#include "notify_event.h"
+#include "platform/notify_event.h"
 
-#include "end_of_event.h"
-#include "error_sink.h"
+#include "platform/end_of_event.h"
+#include "platform/error_sink.h"
 
 #include <exception>
 #include <string>

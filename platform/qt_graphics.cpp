@@ -1,4 +1,4 @@
-#include "qt_graphics.h"
+#include "platform/qt_graphics.h"
 
 #include <QGuiApplication>
 #include <QPalette>

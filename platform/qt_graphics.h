@@ -2,7 +2,7 @@
 
 // The program's colours and rectangles in Qt's terms. Private to the layer.
 
-#include "graphics.h"
+#include "platform/graphics.h"
 
 #include <QColor>
 #include <QRect>

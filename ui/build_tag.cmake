@@ -1,4 +1,4 @@
-# Writes the window description with the build tag filled in: the version, then
+# Writes the header of the build tag that ends the caption: the version, then
 # after a dash the tag the build is given (TRIANGLE_BUILD_TAG), else the commit
 # of the git checkout whose top the source folder is, else the commit that
 # git archive wrote into the tarball (packaging/archive-commit), else nothing.
@@ -11,8 +11,8 @@
 #   TAG_VERSION     the project's version
 #   TAG_GIVEN       the tag the build is given, or empty
 #   TAG_GIT         the git executable, or empty
-#   TAG_INPUT       the description with @TRIANGLE_BUILD_TAG@
-#   TAG_OUTPUT      the description to write
+#   TAG_INPUT       the header with @TRIANGLE_BUILD_TAG@
+#   TAG_OUTPUT      the header to write
 
 set(tag "${TAG_GIVEN}")
 if(tag STREQUAL "" AND TAG_GIT)

@@ -1,5 +1,5 @@
-#include "application.h"
-#include "triangle.h"
+#include "platform/application.h"
+#include "ui/triangle.h"
 
 namespace {
 

@@ -2,26 +2,21 @@
 
 // The triangle unit: the main window, its handlers, and the state they share.
 
-#include "button.h"
-#include "edit.h"
-#include "form.h"
-#include "label.h"
-#include "menus.h"
+#include "platform/button.h"
+#include "platform/edit.h"
+#include "platform/form.h"
+#include "platform/label.h"
+#include "platform/menus.h"
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-
-class TPublishedTable;
 
 class TFormTriangle : public TForm {
 public:
+    // Builds the window from its design, the table in triangle.cpp.
     explicit TFormTriangle(TComponent* owner);
-    // The same window read from another description, as tests of the
-    // description's checks need.
-    TFormTriangle(TComponent* owner, std::string_view description);
 
-    // The components, in the order the window description creates them.
+    // The components, in the order the design creates them.
     TLabel* LabelA = nullptr;
     TLabel* LabelB = nullptr;
     TLabel* LabelC = nullptr;
@@ -43,9 +38,6 @@ public:
     void FormResize(TObject* Sender);
     void ClipResult(TObject* Sender);
     void FormPaint(TObject* Sender);
-
-    // The names the window description binds to.
-    static const TPublishedTable& Published();
 
 private:
     void DrawTriangle();

@@ -33,16 +33,16 @@
 // is reported as a finding and given no ratio. Offscreen unless
 // QT_QPA_PLATFORM says otherwise.
 
-#include "application.h"
+#include "evaluation/side_evaluation.h"
+#include "evaluation/triangle_geometry.h"
 #include "floor_parts.h"
 #include "font_report.h"
 #include "instructions.h"
 #include "pixel_check.h"
+#include "platform/application.h"
 #include "program_window.h"
 #include "ratio_reporter.h"
-#include "side_evaluation.h"
-#include "triangle.h"
-#include "triangle_geometry.h"
+#include "ui/triangle.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>

@@ -1,8 +1,8 @@
 // The whole input space of the window: every triple of the texts "1".."99",
 // evaluated, and the corners of each accepted one computed.
 
-#include "side_evaluation.h"
-#include "triangle_geometry.h"
+#include "evaluation/side_evaluation.h"
+#include "evaluation/triangle_geometry.h"
 
 #include <array>
 #include <benchmark/benchmark.h>

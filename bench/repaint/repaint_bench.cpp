@@ -34,14 +34,14 @@
 // size (pixel_check.h): a size where the floor shows other pixels than the
 // program is reported, and no ratio is given for it.
 
-#include "application.h"
 #include "floor_parts.h"
 #include "font_report.h"
 #include "instructions.h"
 #include "pixel_check.h"
+#include "platform/application.h"
 #include "program_window.h"
 #include "ratio_reporter.h"
-#include "triangle.h"
+#include "ui/triangle.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

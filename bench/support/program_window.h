@@ -3,8 +3,8 @@
 // What the benchmarks of the real window share: letting pending events and
 // paints run, sizing the program's client area, and the steps they time.
 
-#include "application.h"
-#include "triangle.h"
+#include "platform/application.h"
+#include "ui/triangle.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>

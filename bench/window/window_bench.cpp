@@ -9,9 +9,9 @@
 // inside the time. The counter "paints" is the client area's paint events per
 // iteration.
 
-#include "application.h"
+#include "platform/application.h"
 #include "program_window.h"
-#include "triangle.h"
+#include "ui/triangle.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 // checked against the tests' oracle: the verdict from the sorted sides, the
 // apex from exact integer arithmetic.
 
-#include "oracle.h"
-#include "side_evaluation.h"
-#include "triangle_geometry.h"
+#include "evaluation/side_evaluation.h"
+#include "evaluation/triangle_geometry.h"
+#include "tests/oracle/oracle.h"
 
 #include <algorithm>
 #include <array>

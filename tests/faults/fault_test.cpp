@@ -2,10 +2,10 @@
 // program holds, a window that gives no device context, texts as long as an
 // edit box takes, texts in other scripts, and pasted texts with a NUL in them.
 
-#include "fault_injection.h"
-#include "window_fixture.h"
-#include "window_harness.h"
-#include "window_support.h"
+#include "platform/clipboard.h"
+#include "tests/support/window_fixture.h"
+#include "tests/support/window_harness.h"
+#include "tests/support/window_support.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -33,13 +33,34 @@ QString Padded(char16_t pad, const QString& tail)
 
 QString WithNuls(const char* text, qsizetype length) { return QString::fromLatin1(text, length); }
 
+// The program's window on a desktop that can refuse it a device context for
+// drawing outside a paint, as a window without its native window does.
+class TRefusingFormTriangle : public TFormTriangle {
+public:
+    using TFormTriangle::TFormTriangle;
+    bool RefusesDeviceContext = false;
+
+protected:
+    bool GivesDeviceContext() const override
+    {
+        return !RefusesDeviceContext && TFormTriangle::GivesDeviceContext();
+    }
+};
+
+// A clipboard that another program holds open: it cannot be opened.
+class THeldClipboard : public TClipboard {
+protected:
+    bool Open() override { return false; }
+};
+
 } // namespace
 
 class TFaultTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TFormTriangle> form_;
+    std::unique_ptr<TRefusingFormTriangle> form_;
+    THeldClipboard heldClipboard_;
 
     void ClickInto(TEdit* box) { QTest::mouseClick(box->Widget(), Qt::LeftButton); }
 
@@ -102,9 +123,11 @@ private slots:
     void init()
     {
         ResetUnitState();
-        Application->CreateForm(FormTriangle);
-        QVERIFY(FormTriangle);
-        form_.reset(FormTriangle);
+        TRefusingFormTriangle* form = nullptr;
+        Application->CreateForm(form);
+        QVERIFY(form);
+        FormTriangle = form;
+        form_.reset(form);
         QVERIFY(ShowAndActivate(*form_));
         // Room for the tallest triangle below the controls.
         form_->Window()->resize(500, 400);
@@ -113,8 +136,7 @@ private slots:
 
     void cleanup()
     {
-        TFaultInjection::ClipboardRefuses = false;
-        TFaultInjection::DeviceContextFails = false;
+        SetClipboard(nullptr);
         form_.reset();
         FormTriangle = nullptr;
     }
@@ -149,7 +171,7 @@ private slots:
         if (!heldHtml.isEmpty())
             held->setHtml(heldHtml);
         QGuiApplication::clipboard()->setMimeData(held);
-        TFaultInjection::ClipboardRefuses = true;
+        SetClipboard(&heldClipboard_);
 
         QVERIFY2(AskForCopy(route), "the Edit menu did not open");
         const QMimeData* now = QGuiApplication::clipboard()->mimeData();
@@ -161,7 +183,7 @@ private slots:
         QVERIFY(TriangleShown);
 
         // Once the other program lets go, the same request copies.
-        TFaultInjection::ClipboardRefuses = false;
+        SetClipboard(nullptr);
         ShowAndActivate(*form_);
         QVERIFY2(AskForCopy(route), "the Edit menu did not open");
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Scalene"));
@@ -198,7 +220,7 @@ private slots:
         const QImage before = form_->Shown().copy();
         const QRegion label = harness::LabelArea(*form_);
 
-        TFaultInjection::DeviceContextFails = true;
+        form_->RefusesDeviceContext = true;
         ClickCompute();
         QCOMPARE(RecordedErrors().size(), std::size_t { 1 });
         QCOMPARE(RecordedErrors()[0].Title, Application->Title());
@@ -239,7 +261,7 @@ private slots:
         QCOMPARE(harness::CheckRepaintedSurface(*form_, false, {}), std::string());
 
         // The loop went on: the window answers as before once drawing works.
-        TFaultInjection::DeviceContextFails = false;
+        form_->RefusesDeviceContext = false;
         RecordedErrors().clear();
         ComputeAndExpect(verdict.toStdString(), true);
         Settle();
@@ -251,7 +273,7 @@ private slots:
     void rejectedComputeWithoutDeviceContext()
     {
         PasteAll("0", "4", "5");
-        TFaultInjection::DeviceContextFails = true;
+        form_->RefusesDeviceContext = true;
         ComputeAndExpect("A out of Range", false);
     }
 

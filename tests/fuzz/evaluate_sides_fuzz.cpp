@@ -1,9 +1,9 @@
 // EvaluateSides on three texts cut from one input at its first two newlines
 // (missing texts are empty; the third may hold further newlines).
 
-#include "fuzz_support.h"
-#include "oracle.h"
-#include "side_evaluation.h"
+#include "evaluation/side_evaluation.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/oracle/oracle.h"
 
 #include <array>
 #include <cstddef>

@@ -1,9 +1,9 @@
 // ParseSide on any bytes: agrees with the oracle's reading of the rule, is stable, ignores
 // what follows a NUL, and its values come back from their canonical texts.
 
-#include "fuzz_support.h"
-#include "oracle.h"
-#include "side_evaluation.h"
+#include "evaluation/side_evaluation.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/oracle/oracle.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,9 +8,9 @@
 // and height. The eight bytes after that are a double for RoundHalfEven.
 // Missing bytes read as zero.
 
-#include "fuzz_support.h"
-#include "oracle.h"
-#include "triangle_geometry.h"
+#include "evaluation/triangle_geometry.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/oracle/oracle.h"
 
 #include <cmath>
 #include <cstddef>

@@ -6,9 +6,9 @@
 // the user's actions are queued as soon as the application object exists and
 // play once the message loop runs.
 
-#include "application.h"
-#include "triangle.h"
-#include "window_support.h"
+#include "platform/application.h"
+#include "tests/support/window_support.h"
+#include "ui/triangle.h"
 
 #include <QAction>
 #include <QClipboard>

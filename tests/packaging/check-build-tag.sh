@@ -35,7 +35,7 @@ git_quiet -C "$outer" commit -q --allow-empty -m outer
 outer_commit=$(git -C "$outer" rev-parse --short=7 HEAD)
 
 caption() {
-    sed -n 's/^    Caption: "Triangle .* \([^ ]*\)"$/\1/p' "$1/ui/TFORMTRIANGLE.form"
+    sed -n 's/^#define TRIANGLE_BUILD_TAG "\(.*\)"$/\1/p' "$1/ui/build_tag.h"
 }
 
 # configure NAME SOURCE [CMAKE ARGS]: configures SOURCE into $scratch/NAME.build.

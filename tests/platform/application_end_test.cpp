@@ -2,7 +2,7 @@
 // process. It ends 2 s later with the exit code it was given, its buffered
 // output written out, and nothing else said.
 
-#include "application.h"
+#include "platform/application.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "bound_sockets.h"
+#include "tests/platform/bound_sockets.h"
 
 #include <arpa/inet.h>
 #include <atomic>

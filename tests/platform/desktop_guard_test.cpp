@@ -4,8 +4,8 @@
 // sockets that stay silent, hang up, refuse the login, answer it and then say
 // nothing, or flood the connection with signals.
 
-#include "bound_sockets.h"
 #include "desktop/desktop_guard.h"
+#include "tests/platform/bound_sockets.h"
 
 #include <atomic>
 #include <cerrno>

@@ -4,8 +4,8 @@
 // ends, the client's process is gone unless it is registered, and this
 // process lives on.
 
-#include "bound_sockets.h"
 #include "desktop/desktop_guard.h"
+#include "tests/platform/bound_sockets.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -1,4 +1,4 @@
-#include "storm_gestures.h"
+#include "tests/storm/storm_gestures.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

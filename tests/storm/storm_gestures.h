@@ -5,7 +5,7 @@
 // it did. A gesture returns what it should make the program do; the checks
 // hold the window to that.
 
-#include "storm_session.h"
+#include "tests/storm/storm_session.h"
 
 #include <QMenu>
 #include <QPoint>

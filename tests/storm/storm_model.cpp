@@ -1,7 +1,7 @@
-#include "storm_model.h"
+#include "tests/storm/storm_model.h"
 
-#include "side_oracle.h"
-#include "window_harness.h"
+#include "tests/support/side_oracle.h"
+#include "tests/support/window_harness.h"
 
 #include <QApplication>
 #include <QClipboard>

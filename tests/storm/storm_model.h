@@ -6,7 +6,7 @@
 // Enter handlers, the clipboard after a copy, the pixels of the client area
 // against the corners the oracle gives, and the verdict label's after Compute.
 
-#include "storm_session.h"
+#include "tests/storm/storm_session.h"
 
 #include <QImage>
 #include <QPoint>

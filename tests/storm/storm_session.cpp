@@ -1,4 +1,4 @@
-#include "storm_session.h"
+#include "tests/storm/storm_session.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -4,8 +4,8 @@
 // numbers, the action under way and the ones before it, and the report of a
 // failure, which names the seed and the action so that the same run replays.
 
-#include "triangle.h"
-#include "window_support.h"
+#include "tests/support/window_support.h"
+#include "ui/triangle.h"
 
 #include <QString>
 #include <QWidget>

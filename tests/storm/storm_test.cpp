@@ -7,9 +7,9 @@
 // actions. This file is the driver: it draws each action from a table of
 // weights, lets the window settle, and has the checks look at it.
 
-#include "storm_gestures.h"
-#include "storm_model.h"
-#include "window_support.h"
+#include "tests/storm/storm_gestures.h"
+#include "tests/storm/storm_model.h"
+#include "tests/support/window_support.h"
 
 #include <QApplication>
 #include <QMainWindow>

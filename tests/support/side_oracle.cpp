@@ -1,4 +1,4 @@
-#include "side_oracle.h"
+#include "tests/support/side_oracle.h"
 
 #include <string_view>
 

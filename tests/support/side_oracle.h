@@ -2,7 +2,7 @@
 
 // The tests' oracle (tests/oracle) on the texts as the edit boxes hold them.
 
-#include "oracle.h"
+#include "tests/oracle/oracle.h"
 
 #include <QString>
 

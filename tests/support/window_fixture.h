@@ -3,7 +3,7 @@
 // What the window tests share: a fresh main window per test, shown and active,
 // and a look at the pixels the window shows of its client area.
 
-#include "window_support.h"
+#include "tests/support/window_support.h"
 
 #include <QImage>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "window_harness.h"
+#include "tests/support/window_harness.h"
 
-#include "window_support.h"
+#include "tests/support/window_support.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

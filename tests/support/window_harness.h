@@ -5,8 +5,8 @@
 // the window shows of its client area, and checks of the pixels it shows
 // against the corners the oracle gives.
 
-#include "side_oracle.h"
-#include "triangle.h"
+#include "tests/support/side_oracle.h"
+#include "ui/triangle.h"
 
 #include <QRect>
 #include <QRegion>

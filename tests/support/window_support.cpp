@@ -1,6 +1,6 @@
-#include "window_support.h"
+#include "tests/support/window_support.h"
 
-#include "fault_injection.h"
+#include "platform/clipboard.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -39,8 +39,7 @@ void ResetUnitState()
     TriangleShown = false;
     SideA = SideB = SideC = 0;
     RecordedErrors().clear();
-    TFaultInjection::ClipboardRefuses = false;
-    TFaultInjection::DeviceContextFails = false;
+    SetClipboard(nullptr);
 }
 
 void Settle()

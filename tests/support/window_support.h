@@ -7,8 +7,8 @@
 // a user asks for the copy, and a check that the child controls show on the screen exactly as they
 // render themselves.
 
-#include "application.h"
-#include "triangle.h"
+#include "platform/application.h"
+#include "ui/triangle.h"
 
 #include <QPoint>
 #include <QRect>

@@ -3,7 +3,7 @@
 // announcement; the edit boxes; the menu item read with its shortcut. Each of
 // the objects that stands for no widget is a leaf of the widget that lists it.
 
-#include "window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QAccessible>
 #include <QAction>

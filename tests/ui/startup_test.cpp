@@ -1,11 +1,10 @@
-// Starting and ending the program: a window description that does not fit the
-// program fails the start-up with a message that names the fault; errors that
-// escape a handler are shown and the loop goes on; the program ends with exit
-// code 0 however it is closed.
+// Starting and ending the program: a window that cannot be made fails the
+// start-up with a message that says why; errors that escape a handler are
+// shown and the loop goes on; the program ends with exit code 0 however it is
+// closed.
 
-#include "broken_form.h"
-#include "form_reader.h"
-#include "window_fixture.h"
+#include "platform/platform_error.h"
+#include "tests/support/window_fixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,18 +30,16 @@ QStringList ProgramsOwnLines(const QString& said)
     return own;
 }
 
-// The program's own description, with one line swapped for another.
-std::string DescriptionWith(const std::string& line, const std::string& replacement)
-{
-    QFile file(QStringLiteral(":/TFORMTRIANGLE"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    std::string text = file.readAll().toStdString();
-    const auto at = text.find(line);
-    if (at == std::string::npos)
-        return {};
-    return text.replace(at, line.size(), replacement);
-}
+// The program's window, whose construction fails once the window is built, as
+// it fails when the desktop refuses a part of it.
+class TFailingFormTriangle : public TFormTriangle {
+public:
+    explicit TFailingFormTriangle(TComponent* owner)
+        : TFormTriangle(owner)
+    {
+        throw EPlatformError("The window could not be made");
+    }
+};
 
 // One of a process's signal sets ("SigBlk", "SigCgt"...) from /proc, or 0.
 unsigned long long SignalSet(qint64 pid, const QByteArray& field)
@@ -149,70 +146,25 @@ private:
     QString ids_;
 };
 
-// A form of another class cannot take the program window's fields.
-class TOtherForm : public TForm {
-public:
-    explicit TOtherForm(TComponent* owner)
-        : TForm(owner)
-    {
-        ReadDescriptionText(DescriptionWith("Top: 72", "Top: 72"), TFormTriangle::Published());
-    }
-};
-
 } // namespace
 
 class StartupTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void aDescriptionThatDoesNotFitFailsTheStartUp_data()
+    void aWindowThatCannotBeMadeFailsTheStartUp()
     {
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("replacement");
-        QTest::addColumn<QString>("named");
-        // The cases the fault tests run out of process too; the table says its form.
-        QFile table(QStringLiteral(TRIANGLE_DESCRIPTION_MISFITS));
-        QVERIFY2(table.open(QIODevice::ReadOnly | QIODevice::Text), TRIANGLE_DESCRIPTION_MISFITS);
-        while (!table.atEnd()) {
-            const QString row = QString::fromUtf8(table.readLine()).trimmed();
-            if (row.isEmpty() || row.startsWith(QLatin1Char('#')))
-                continue;
-            const QStringList fields = row.split(QLatin1Char('|'));
-            QVERIFY2(fields.size() == 4, qPrintable(row));
-            QString name = fields[0].trimmed();
-            const QByteArray tag = name.replace(QLatin1Char('_'), QLatin1Char(' ')).toUtf8();
-            QTest::newRow(tag.constData())
-                << fields[1].trimmed() << fields[2].trimmed() << fields[3].trimmed();
-        }
-    }
-
-    void aDescriptionThatDoesNotFitFailsTheStartUp()
-    {
-        QFETCH(QString, line);
-        QFETCH(QString, replacement);
-        QFETCH(QString, named);
-        BrokenDescription() = DescriptionWith(line.toStdString(), replacement.toStdString());
-        QVERIFY(!BrokenDescription().empty());
+        RecordedErrors().clear();
         try {
-            TBrokenFormTriangle form(Application);
-            QFAIL("the description was accepted");
-        } catch (const EFormDescriptionError& error) {
-            QVERIFY2(QString::fromUtf8(error.what()).contains(named), error.what());
+            TFailingFormTriangle form(Application);
+            QFAIL("the window was made");
+        } catch (const EPlatformError& error) {
+            QCOMPARE(
+                QString::fromUtf8(error.what()), QStringLiteral("The window could not be made"));
         }
         // Nothing of the half-made window is left behind.
         QVERIFY(Application->Components().empty());
-    }
-
-    void aFormOfAnotherClassCannotTakeTheFields()
-    {
-        try {
-            TOtherForm form(Application);
-            QFAIL("the fields were bound");
-        } catch (const EFormDescriptionError& error) {
-            QVERIFY2(
-                QString::fromUtf8(error.what()).contains(QStringLiteral("not a TFormTriangle")),
-                error.what());
-        }
+        QVERIFY(RecordedErrors().empty());
     }
 
     void anErrorInAHandlerIsShownAndTheLoopGoesOn_data()
@@ -463,14 +415,14 @@ private slots:
     // Last: once the start-up has failed, the application object runs nothing.
     void aFailedStartUpShowsWhyAndEndsWithOne()
     {
-        BrokenDescription() = DescriptionWith("Top: 72", "Tip: 72");
         RecordedErrors().clear();
-        auto* form = reinterpret_cast<TBrokenFormTriangle*>(1);
+        auto* form = reinterpret_cast<TFailingFormTriangle*>(1);
         Application->CreateForm(form);
         QCOMPARE(form, nullptr);
+        QVERIFY(Application->Components().empty());
         QCOMPARE(RecordedErrors().size(), std::size_t(1));
         QCOMPARE(RecordedErrors()[0].Title, std::string("Application Error"));
-        QVERIFY(QString::fromStdString(RecordedErrors()[0].Text).contains(QStringLiteral("Tip")));
+        QCOMPARE(RecordedErrors()[0].Text, std::string("The window could not be made."));
         QCOMPARE(Application->Run(), 1);
     }
 };

@@ -3,8 +3,8 @@
 // the Enter handlers and the copy. What happens when the desktop refuses is
 // the fault tests' part.
 
-#include "clipboard.h"
-#include "window_fixture.h"
+#include "platform/clipboard.h"
+#include "tests/support/window_fixture.h"
 
 #include <QClipboard>
 #include <QMimeData>

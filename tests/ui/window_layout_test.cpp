@@ -1,7 +1,7 @@
 // The main window as it opens: its controls and where they stand, the tab
 // order and the keyboard, the menu and its shortcut, the scroll bars.
 
-#include "window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
