@@ -3,7 +3,7 @@
 #include "desktop/desktop_connection.h"
 #include "desktop/main_icon.h"
 #include "desktop/process_deadline.h"
-#include "platform/error_sink.h"
+#include "platform/event.h"
 #include "platform/form.h"
 
 #include <QApplication>
@@ -38,25 +38,13 @@ struct TProgramNameAlone {
     std::array<char*, 2> argv;
 };
 
-// An exception that slips past Dispatch (from Qt's own code calling ours) is
-// shown like any other instead of ending the program.
+// The QApplication, made with the program's name alone as its arguments.
 class TGuardedApplication : private TProgramNameAlone, public QApplication {
 public:
     explicit TGuardedApplication(char* programName)
         : TProgramNameAlone(programName)
         , QApplication(TProgramNameAlone::argc, TProgramNameAlone::argv.data())
     {
-    }
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& error) {
-            TApplication::ShowException(error.what());
-        } catch (...) {
-            TApplication::ShowException("Unknown error");
-        }
-        return false;
     }
 };
 
@@ -210,7 +198,6 @@ TApplication::TApplication(int& argc, char** argv)
     QGuiApplication::setDesktopFileName(
         QStringLiteral("org.triangleapp.") + QString::fromStdString(state.title));
     // Errors that escape a handler are shown in a box, titled with the title.
-    SetErrorSink(&TApplication::ShowException);
 }
 
 TApplication::~TApplication()
@@ -225,8 +212,6 @@ TApplication::~TApplication()
     }
     DestroyComponents(); // the forms go before the QApplication they live in
     state_->mainForm = nullptr;
-    if (Application == this)
-        SetErrorSink(nullptr); // no box can be shown without the QApplication
     state_->termination.reset();
     state_->sessionEvents.reset();
     state_->sessionWait.reset();
@@ -389,14 +374,6 @@ void TApplication::StartupFailed(const std::string& reason)
     state_->startupFailed = true;
     ShowErrorBox("Application Error", ErrorBoxText(reason), BoxParent());
 }
-
-void TApplication::ShowException(const std::string& message)
-{
-    ShowErrorBox(
-        Application ? Application->Title() : std::string(), ErrorBoxText(message), BoxParent());
-}
-
-void TApplication::SetErrorDisplay(TErrorDisplay display) { ::SetErrorDisplay(std::move(display)); }
 
 std::string TitleFromProgramPath(std::string_view path)
 {

@@ -15,7 +15,6 @@
 // multiple forms beyond the first main one.
 
 #include "platform/component.h"
-#include "platform/error_box.h"
 
 #include <exception>
 #include <functional>
@@ -65,14 +64,6 @@ public:
 
     const std::string& Title() const;
     TForm* MainForm() const;
-
-    // Shows an error that escaped a handler, titled with the application's title,
-    // then returns to the loop.
-    static void ShowException(const std::string& message);
-
-    // Where error boxes go. Tests record them instead of blocking on a box.
-    using TErrorDisplay = ::TErrorDisplay;
-    static void SetErrorDisplay(TErrorDisplay display);
 
 protected:
     void ComponentRemoved(TComponent& component) override;

@@ -1,6 +1,7 @@
 #include "platform/button.h"
 
 #include <QPushButton>
+#include <functional>
 
 TButton::TButton(TComponent* owner)
     : TControl(owner)
@@ -10,7 +11,10 @@ TButton::TButton(TComponent* owner)
     // auto-default one; no button is the window's default.
     button_->setAutoDefault(true);
     button_->setDefault(false);
-    QObject::connect(button_, &QPushButton::clicked, [this] { Dispatch(OnClick, this); });
+    // Dispatch is the slot itself: between Qt's signal and the handler there is
+    // no other call of the layer.
+    QObject::connect(button_, &QPushButton::clicked, button_,
+        std::bind_front(&Dispatch, std::cref(OnClick), static_cast<TObject*>(this)));
     MakeOpaque(*button_);
     button_->show();
 }

@@ -8,7 +8,7 @@
 // Leaves out: default and cancel buttons, modal results, images.
 
 #include "platform/control.h"
-#include "platform/notify_event.h"
+#include "platform/event.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "platform/client_area.h"
 
-#include "platform/end_of_event.h"
+#include "platform/event.h"
 
 #include <QBackingStore>
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 // Leaves out: password characters, read-only, masks, OnChange.
 
 #include "platform/control.h"
-#include "platform/notify_event.h"
+#include "platform/event.h"
 
 #include <string>
 

@@ -24,8 +24,8 @@
 
 #include "platform/component.h"
 #include "platform/control_site.h"
+#include "platform/event.h"
 #include "platform/graphics.h"
-#include "platform/notify_event.h"
 
 #include <memory>
 #include <span>

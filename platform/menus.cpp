@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <functional>
 
 namespace {
 
@@ -89,7 +90,8 @@ TMenuItem::TMenuItem(TComponent* owner)
     : TComponent(owner)
     , action_(new QAction(TControlSite::Of(owner, "menu").TopWidget()))
 {
-    QObject::connect(action_, &QAction::triggered, [this] { Dispatch(OnClick, this); });
+    QObject::connect(action_, &QAction::triggered, action_,
+        std::bind_front(&Dispatch, std::cref(OnClick), static_cast<TObject*>(this)));
 }
 
 TMenuItem::~TMenuItem()

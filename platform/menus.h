@@ -10,7 +10,7 @@
 // Leaves out: images, check marks, radio groups, owner drawing, merging.
 
 #include "platform/component.h"
-#include "platform/notify_event.h"
+#include "platform/event.h"
 
 #include <cstdint>
 #include <optional>

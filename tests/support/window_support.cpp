@@ -1,6 +1,7 @@
 #include "tests/support/window_support.h"
 
 #include "platform/clipboard.h"
+#include "platform/event.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -23,7 +24,7 @@ std::vector<TRecordedError>& RecordedErrors()
 
 void RecordErrorBoxes()
 {
-    TApplication::SetErrorDisplay([](const std::string& title, const std::string& text) {
+    SetErrorDisplay([](const std::string& title, const std::string& text) {
         RecordedErrors().push_back({ title, text });
     });
 }
