@@ -5,19 +5,21 @@ A header and its source count as one unit (platform/form.h and platform/form.cpp
 the unit platform/form). The rules:
 - common/ includes nothing of the project, and no Qt: plain values the others share;
 - evaluation/ includes nothing of the project's other folders but common/;
-- description/ includes nothing of the project's other folders, and no Qt;
 - platform/ includes neither ui/ nor evaluation/;
 - platform/desktop/, the desktop wing, includes nothing of the layer outside it;
 - what stands below the form and its controls includes none of them: the client area
   and the form's window include no form, no component, control, menu or control site;
-  the control site, the canvas and the device contexts no form, control or menu (what
-  the form does on their events it installs from above);
-- the layer's bottom: platform/notify_event includes only the error sink and the end of
-  the event, and those two include nothing else of the layer;
+  the control site and the device contexts no form, control or menu (what the form
+  does on their events it installs from above);
+- the layer's bottom: platform/event, the handler type and its dispatch, includes
+  nothing else of the layer;
 - tests/oracle includes nothing of the project's folders and no Qt: the tests' second
   reading of the rules shares no code with the program, and the fuzzers build it without Qt;
-- no loop of includes among the units of common/, evaluation/, description/, platform/
-  and ui/.
+- no loop of includes among the units of common/, evaluation/, platform/ and ui/;
+- every quoted include in the tree names its file by its path from the source root
+  ("platform/form.h"), so the line says where the file is: a bare name of a file in
+  another folder, or beside the file, is a finding. The desktop part, which is moving
+  out of platform/, is still included as "desktop/..."; bench/ is not checked yet.
 
 Usage: check_includes.py [SOURCE_ROOT] [--show]
 --show prints every unit with what it includes, and every loop, then checks.
@@ -38,16 +40,15 @@ BELOW_THE_FORM = {
     "platform/client_area": FORM_AND_CONTROLS + ("platform/component", "platform/control_site"),
     "platform/form_window": FORM_AND_CONTROLS + ("platform/component", "platform/control_site"),
     "platform/control_site": FORM_AND_CONTROLS,
-    "platform/canvas": FORM_AND_CONTROLS + ("platform/control_site",),
     "platform/device_context": FORM_AND_CONTROLS + ("platform/control_site",
-                                                    "platform/client_area", "platform/canvas"),
+                                                    "platform/client_area"),
 }
 # The bottom of the layer: what each of its units may include of the layer.
 BOTTOM = {
-    "platform/notify_event": {"platform/end_of_event", "platform/error_sink"},
-    "platform/end_of_event": set(),
-    "platform/error_sink": set(),
+    "platform/event": set(),
 }
+# Headers the build writes, named from the build folder's root.
+GENERATED = {"ui/build_tag.h"}
 
 
 def units(root):
@@ -65,10 +66,14 @@ def units(root):
         project.setdefault(unit, set())
         outside.setdefault(unit, set())
         for included in INCLUDE.findall(path.read_text(encoding="utf-8")):
-            # Quoted names are found beside the file first, then in every folder that a
-            # target exports: a bare name names the one unit of that file name.
+            # Quoted names are found from the source root first, then beside the file,
+            # then in every folder that a target exports: a bare name names the one
+            # unit of that file name.
+            from_root = (root / included).resolve()
             beside = (path.parent / included).resolve()
-            if beside in {p.resolve() for p in files}:
+            if from_root in {p.resolve() for p in files}:
+                target = files[next(p for p in files if p.resolve() == from_root)]
+            elif beside in {p.resolve() for p in files}:
                 target = files[next(p for p in files if p.resolve() == beside)]
             elif Path(included).name in by_name and len(by_name[Path(included).name]) == 1:
                 target = next(iter(by_name[Path(included).name]))
@@ -78,6 +83,28 @@ def units(root):
             if target != unit:
                 project[unit].add(target)
     return project, outside
+
+
+def root_path_problems(root):
+    """Quoted includes anywhere in the tree that do not name their file from the root."""
+    problems = []
+    for path in sorted(root.glob("**/*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        relative = path.relative_to(root).as_posix()
+        # bench/ keeps its own support headers by bare name for now.
+        if relative.startswith(("build/", DESKTOP, ".", "bench/")) or "/build/" in relative:
+            continue
+        for included in re.findall(r'^\s*#\s*include\s*"([^"]+)"', path.read_text(
+                encoding="utf-8"), re.MULTILINE):
+            if included in GENERATED or included.endswith(".moc"):
+                continue
+            if included.startswith("desktop/") and (root / "platform" / included).is_file():
+                continue
+            if not (root / included).is_file():
+                problems.append(f"{relative} includes \"{included}\": not a path from "
+                                "the source root")
+    return problems
 
 
 def oracle_problems(root, project_files):
@@ -114,8 +141,6 @@ def main(argv):
                 problems.append(f"{unit} includes {target}: common/ includes nothing")
             if folder(unit) == "evaluation" and folder(target) not in ("evaluation", "common"):
                 problems.append(f"{unit} includes {target}: evaluation/ stands alone")
-            if folder(unit) == "description" and folder(target) != "description":
-                problems.append(f"{unit} includes {target}: description/ stands alone")
             if folder(unit) == "platform" and folder(target) in ("ui", "evaluation"):
                 problems.append(f"{unit} includes {target}: the layer knows no program")
             if unit.startswith(DESKTOP) and folder(target) == "platform" \
@@ -128,7 +153,7 @@ def main(argv):
             extra = sorted(t for t in targets if t not in BOTTOM[unit])
             if extra:
                 problems.append(f"{unit} includes {', '.join(extra)}: it is the layer's bottom")
-        if folder(unit) in ("description", "common"):
+        if folder(unit) == "common":
             qt = sorted(h for h in outside[unit] if h.startswith("Q") or h.startswith("qt"))
             if qt:
                 problems.append(f"{unit} includes {', '.join(qt)}: {folder(unit)}/ has no Qt")
@@ -140,6 +165,7 @@ def main(argv):
         if path.suffix in (".h", ".cpp")
     }
     problems += oracle_problems(root, project_files)
+    problems += root_path_problems(root)
 
     for component in loops(project):
         if show:
