@@ -130,15 +130,10 @@ TDeviceContext& TClientArea::ImmediateContext()
     return *this;
 }
 
-void TClientArea::BeforeDrawingsShown(const void* owner, std::function<void()> check)
+void TClientArea::BeforeDrawingsShown(const QObject& context, std::function<void()> check)
 {
-    checks_.push_back({ owner, std::move(check) });
+    checks_.push_back({ &context, std::move(check) });
     AtEndOfEvent();
-}
-
-void TClientArea::CancelChecks(const void* owner)
-{
-    std::erase_if(checks_, [owner](const TCheck& check) { return check.Owner == owner; });
 }
 
 void TClientArea::AtEndOfEvent()
@@ -155,11 +150,12 @@ void TClientArea::AtEndOfEvent()
 void TClientArea::EndOfEvent()
 {
     endOfEventDue_ = false;
-    // A check may cancel those after it, by destroying their owners.
+    // A check may destroy the contexts of those after it.
     while (!checks_.empty()) {
         const TCheck check = std::move(checks_.front());
         checks_.erase(checks_.begin());
-        check.Perform();
+        if (check.Context)
+            check.Perform();
     }
     EndImmediateDrawing();
 }

@@ -13,6 +13,7 @@
 #include <QBrush>
 #include <QImage>
 #include <QPen>
+#include <QPointer>
 #include <QPolygon>
 #include <QRect>
 #include <QRegion>
@@ -55,10 +56,9 @@ public:
     TDeviceContext& ImmediateContext();
     // Runs `check` once the current event is done, before the drawings made
     // outside a paint in it are shown: what it marks for repainting is painted
-    // whole, and no such drawing lands on it.
-    // `owner` is what the check belongs to: going, it cancels its checks.
-    void BeforeDrawingsShown(const void* owner, std::function<void()> check);
-    void CancelChecks(const void* owner);
+    // whole, and no such drawing lands on it. A check whose `context` has been
+    // destroyed by then does not run.
+    void BeforeDrawingsShown(const QObject& context, std::function<void()> check);
     // Whether a drawing made outside a paint covers part of `area`, in the
     // client area's pixels after scrolling: shown there and not repainted since,
     // or due to be shown at the end of this event.
@@ -104,7 +104,7 @@ private:
     // client area less the child windows) and where they did, at most.
     bool endOfEventDue_ = false;
     struct TCheck {
-        const void* Owner;
+        QPointer<const QObject> Context;
         std::function<void()> Perform;
     };
     std::vector<TCheck> checks_;

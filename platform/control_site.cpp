@@ -45,12 +45,10 @@ void TControlSite::SetDesignDensity(int dpi) { designDpi_ = std::max(1, dpi); }
 
 void TControlSite::InvalidateArea(const TRect& area) { clientArea_.InvalidateRegion(QtRect(area)); }
 
-void TControlSite::BeforeDrawingsShown(const void* owner, std::function<void()> check)
+void TControlSite::BeforeDrawingsShown(const QObject& context, std::function<void()> check)
 {
-    clientArea_.BeforeDrawingsShown(owner, std::move(check));
+    clientArea_.BeforeDrawingsShown(context, std::move(check));
 }
-
-void TControlSite::CancelChecks(const void* owner) { clientArea_.CancelChecks(owner); }
 
 bool TControlSite::DrawnOver(const TRect& area) const
 {

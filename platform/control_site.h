@@ -13,7 +13,7 @@
 #include <vector>
 
 class QFont;
-class QMenuBar;
+class QObject;
 class QWidget;
 class TClientArea;
 class TComponent;
@@ -46,10 +46,8 @@ public:
     // Marks a rectangle of the client area, after scrolling, for repainting.
     void InvalidateArea(const TRect& area);
     // Runs `check` once the current event is done, before what was drawn on
-    // the client area outside a paint is shown.
-    // `owner` is what it belongs to, until CancelChecks.
-    void BeforeDrawingsShown(const void* owner, std::function<void()> check);
-    void CancelChecks(const void* owner);
+    // the client area outside a paint is shown, unless `context` is gone.
+    void BeforeDrawingsShown(const QObject& context, std::function<void()> check);
     // Whether a drawing made outside a paint covers part of `area`, a
     // rectangle of the client area after scrolling, until it is repainted.
     bool DrawnOver(const TRect& area) const;

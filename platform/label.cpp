@@ -30,11 +30,7 @@ TLabel::TLabel(TComponent* owner)
 {
 }
 
-TLabel::~TLabel()
-{
-    if (changing_)
-        Site().CancelChecks(this);
-}
+TLabel::~TLabel() = default;
 
 void TLabel::SetCaption(const std::string& caption)
 {
@@ -43,7 +39,7 @@ void TLabel::SetCaption(const std::string& caption)
     if (!std::exchange(changing_, true)) {
         shownCaption_ = caption_;
         shownRect_ = QtRect(ClientRect());
-        Site().BeforeDrawingsShown(this, [this] { RepaintChanges(); });
+        Site().BeforeDrawingsShown(context_, [this] { RepaintChanges(); });
     }
     const std::string previous = std::exchange(caption_, caption);
     const TRect before = BoundsRect();

@@ -20,6 +20,7 @@
 #include "platform/control.h"
 
 #include <QFont>
+#include <QObject>
 #include <QRect>
 #include <QRegion>
 #include <QStaticText>
@@ -80,4 +81,6 @@ private:
     QRect changedRow_;
     QRegion changedArea_;
     TLabelAccessibility accessibility_ { *this, caption_ };
+    // The label's work left for the end of an event goes with it.
+    QObject context_;
 };
