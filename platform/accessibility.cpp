@@ -2,7 +2,7 @@
 
 #include "platform/accessible_leaf.h"
 #include "platform/control.h"
-#include "platform/qt_graphics.h"
+#include "platform/graphics.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

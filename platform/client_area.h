@@ -7,7 +7,7 @@
 // its form does on its paints, resizes and scrolls, the form installs as its
 // events.
 
-#include "platform/device_context.h"
+#include "platform/graphics.h"
 
 #include <QAbstractScrollArea>
 #include <QBrush>

@@ -1,6 +1,6 @@
 #include "platform/control.h"
 
-#include "platform/qt_graphics.h"
+#include "platform/graphics.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "platform/client_area.h"
 #include "platform/component.h"
 #include "platform/platform_error.h"
-#include "platform/qt_graphics.h"
+#include "platform/graphics.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -3,11 +3,10 @@
 #include "desktop/x11_desktop.h"
 #include "platform/client_area.h"
 #include "platform/control.h"
-#include "platform/device_context.h"
+#include "platform/graphics.h"
 #include "platform/form_window.h"
 #include "platform/menus.h"
 #include "platform/platform_error.h"
-#include "platform/qt_graphics.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,11 +1,19 @@
 #pragma once
 
-// Colours, points, rectangles, pens and brushes, as plain values. No Qt here:
-// qt_graphics.h turns them into Qt's.
+// The graphics types: colours, points, rectangles, pens and brushes as the
+// window code gives them, the same in Qt's terms, and the device contexts that
+// a canvas draws on.
 
 #include "common/point.h"
 
+#include <QColor>
+#include <QRect>
 #include <cstdint>
+
+class QBrush;
+class QPainter;
+class QPen;
+class QPolygon;
 
 // An RGB colour as 0x00BBGGRR, or one of the system's colours, marked by the top
 // byte, which follows the desktop's palette.
@@ -46,4 +54,38 @@ struct TPen {
 struct TBrush {
     TBrushStyle Style = bsSolid;
     TColor Color = clWhite;
+};
+
+// System colours come from the application's palette, so they follow the desktop.
+QColor QtColor(TColor color);
+
+inline QRect QtRect(const TRect& rect) { return { rect.Left, rect.Top, rect.Width, rect.Height }; }
+
+// Where a canvas draws: a device context, the one a paint gives, or the client
+// area's for drawing outside a paint.
+class TDeviceContext {
+public:
+    // A closed outline through the points with the pen, its inside filled with
+    // the brush.
+    virtual void Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush) = 0;
+
+protected:
+    ~TDeviceContext() = default;
+};
+
+// The one way a polygon is put into pixels, in a paint or when a drawing made
+// outside one is shown.
+void PaintPolygon(QPainter& painter, const QPolygon& points, const QPen& pen, const QBrush& brush);
+
+// A paint's device context: drawings go straight onto the painter.
+class TPaintContext final : public TDeviceContext {
+public:
+    explicit TPaintContext(QPainter& painter)
+        : painter_(painter)
+    {
+    }
+    void Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush) override;
+
+private:
+    QPainter& painter_;
 };

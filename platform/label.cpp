@@ -1,6 +1,6 @@
 #include "platform/label.h"
 
-#include "platform/qt_graphics.h"
+#include "platform/graphics.h"
 
 #include <QFontMetrics>
 #include <QImage>

@@ -9,8 +9,8 @@ the unit platform/form). The rules:
 - platform/desktop/, the desktop wing, includes nothing of the layer outside it;
 - what stands below the form and its controls includes none of them: the client area
   and the form's window include no form, no component, control, menu or control site;
-  the control site and the device contexts no form, control or menu (what the form
-  does on their events it installs from above);
+  the control site and the graphics types with the device contexts no form, control or
+  menu (what the form does on their events it installs from above);
 - the layer's bottom: platform/event, the handler type and its dispatch, includes
   nothing else of the layer;
 - tests/oracle includes nothing of the project's folders and no Qt: the tests' second
@@ -40,8 +40,8 @@ BELOW_THE_FORM = {
     "platform/client_area": FORM_AND_CONTROLS + ("platform/component", "platform/control_site"),
     "platform/form_window": FORM_AND_CONTROLS + ("platform/component", "platform/control_site"),
     "platform/control_site": FORM_AND_CONTROLS,
-    "platform/device_context": FORM_AND_CONTROLS + ("platform/control_site",
-                                                    "platform/client_area"),
+    "platform/graphics": FORM_AND_CONTROLS + ("platform/control_site",
+                                              "platform/client_area"),
 }
 # The bottom of the layer: what each of its units may include of the layer.
 BOTTOM = {
