@@ -1,17 +1,122 @@
 #include "platform/accessibility.h"
 
-#include "platform/accessible_leaf.h"
 #include "platform/control.h"
 #include "platform/graphics.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QFontMetrics>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <vector>
+
+// What the layer's own accessible objects for things that are no widget share
+// (a label, a label's announcement, a menu item): each stands inside a widget
+// that lists it among its children (all but the notification that tells one
+// announcement, which nothing lists: below), which is its parent,
+// whose window is its window, and without which it is no longer valid. It has
+// no children of its own, takes no text from assistive tools and names no
+// relation unless it says otherwise.
+
+class TAccessibleLeaf : public QAccessibleInterface {
+public:
+    bool isValid() const override;
+    QWindow* window() const override;
+    QAccessibleInterface* parent() const override;
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+    QAccessibleInterface* child(int index) const override;
+    int childCount() const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    void setText(QAccessible::Text t, const QString& text) override;
+
+protected:
+    // The widget that lists this object, or nothing once it is gone.
+    virtual QWidget* ParentWidget() const = 0;
+};
+
+// Accessible objects of the layer's own class in place of the toolkit's, for
+// the objects named to it one by one (an edit box, a menu item with a
+// shortcut). The toolkit asks the factories newest first, so this one, once
+// installed, is asked before the toolkit's own; an object it was not given, or
+// that is gone, it leaves to them.
+
+template <class TObject, class TAccessible> class TAccessibleFactory {
+public:
+    // The object is described by a TAccessible from now on.
+    static void Describe(TObject& object)
+    {
+        static const bool installed = [] {
+            QAccessible::installFactory(Create);
+            return true;
+        }();
+        (void)installed;
+        if (Described().contains(&object))
+            return;
+        Described().insert(&object);
+        QObject::connect(
+            &object, &QObject::destroyed, [](QObject* gone) { Described().remove(gone); });
+        // An object that was described before keeps no description of the toolkit's.
+        QAccessibleInterface* current = QAccessible::queryAccessibleInterface(&object);
+        if (current && !dynamic_cast<TAccessible*>(current))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+    }
+
+private:
+    static QSet<const QObject*>& Described()
+    {
+        static QSet<const QObject*> objects;
+        return objects;
+    }
+
+    static QAccessibleInterface* Create(const QString&, QObject* object)
+    {
+        auto* described = qobject_cast<TObject*>(object);
+        if (!described || !Described().contains(described))
+            return nullptr;
+        return new TAccessible(described);
+    }
+};
+
+bool TAccessibleLeaf::isValid() const { return ParentWidget() != nullptr; }
+
+QWindow* TAccessibleLeaf::window() const
+{
+    QWidget* holder = ParentWidget();
+    return holder ? holder->window()->windowHandle() : nullptr;
+}
+
+QAccessibleInterface* TAccessibleLeaf::parent() const
+{
+    return QAccessible::queryAccessibleInterface(ParentWidget());
+}
+
+QList<QPair<QAccessibleInterface*, QAccessible::Relation>> TAccessibleLeaf::relations(
+    QAccessible::Relation) const
+{
+    return {};
+}
+
+QAccessibleInterface* TAccessibleLeaf::childAt(int, int) const { return nullptr; }
+
+QAccessibleInterface* TAccessibleLeaf::child(int) const { return nullptr; }
+
+int TAccessibleLeaf::childCount() const { return 0; }
+
+int TAccessibleLeaf::indexOfChild(const QAccessibleInterface*) const { return -1; }
+
+void TAccessibleLeaf::setText(QAccessible::Text, const QString&) { }
 
 namespace {
 
@@ -420,4 +525,308 @@ void TLabelAccessibility::BoundsChanged()
 {
     QAccessibleEvent moved(LabelWithId(id_), QAccessible::LocationChanged);
     QAccessible::updateAccessibility(&moved);
+}
+
+namespace {
+
+class TAccessibleEditBox : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface {
+public:
+    explicit TAccessibleEditBox(QLineEdit* edit)
+        : QAccessibleWidget(edit, QAccessible::EditableText)
+    {
+    }
+
+    QLineEdit* Edit() const { return static_cast<QLineEdit*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? Edit()->text() : QAccessibleWidget::text(t);
+    }
+
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (t != QAccessible::Value) {
+            QAccessibleWidget::setText(t, text);
+            return;
+        }
+        if (!Edit()->isReadOnly())
+            Edit()->setText(text);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (Edit()->isReadOnly())
+            state.readOnly = true;
+        else
+            state.editable = true;
+        state.selectableText = true;
+        if (Edit()->echoMode() != QLineEdit::Normal)
+            state.passwordEdit = true;
+        return state;
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override
+    {
+        auto result = QAccessibleWidget::relations(match);
+        if (match & QAccessible::Label) {
+            if (QAccessibleInterface* label = AccessibleLabelOf(widget()))
+                result.append({ label, QAccessible::Label });
+        }
+        return result;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The text, its caret and its selection.
+    void selection(int index, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (index == 0 && Edit()->hasSelectedText()) {
+            *startOffset = Edit()->selectionStart();
+            *endOffset = *startOffset + Edit()->selectionLength();
+        }
+    }
+    int selectionCount() const override { return Edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            Edit()->deselect();
+    }
+    void setSelection(int index, int startOffset, int endOffset) override
+    {
+        if (index == 0)
+            Edit()->setSelection(startOffset, endOffset - startOffset);
+    }
+    int cursorPosition() const override { return Edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString value = Edit()->text();
+        const auto start = std::clamp<qsizetype>(startOffset, 0, value.size());
+        const auto end
+            = endOffset < 0 ? value.size() : std::clamp<qsizetype>(endOffset, start, value.size());
+        return value.mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(Edit()->text().size()); }
+
+    // Measured from the caret, which the box places where it draws it: the
+    // text's line, scrolled as the box scrolls it. The caret stands in the
+    // middle of the rectangle the box gives for it.
+    QRect characterRect(int offset) const override
+    {
+        const QString value = Edit()->text();
+        if (offset < 0 || offset >= value.size())
+            return {};
+        const QRectF caret = Edit()->inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+        const QFontMetrics metrics(Edit()->font());
+        const int caretAt = Edit()->cursorPosition();
+        const int left = qRound(caret.center().x()) + metrics.horizontalAdvance(value.left(offset))
+            - metrics.horizontalAdvance(value.left(caretAt));
+        const QRect local(left, qRound(caret.top()),
+            metrics.horizontalAdvance(value.mid(offset, 1)), metrics.height());
+        return { Edit()->mapToGlobal(local.topLeft()), local.size() };
+    }
+
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint local = Edit()->mapFromGlobal(point);
+        if (!Edit()->rect().contains(local))
+            return -1;
+        return Edit()->cursorPositionAt(local);
+    }
+
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        Edit()->setCursorPosition(endIndex);
+        Edit()->setCursorPosition(startIndex);
+    }
+
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+    // Changes that assistive tools ask for, as typing would make them.
+    void deleteText(int startOffset, int endOffset) override
+    {
+        replaceText(startOffset, endOffset, QString());
+    }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        if (Edit()->isReadOnly())
+            return;
+        QString value = Edit()->text();
+        const auto start = std::clamp<qsizetype>(startOffset, 0, value.size());
+        const auto end = std::clamp<qsizetype>(endOffset, start, value.size());
+        Edit()->setText(value.replace(start, end - start, text));
+    }
+};
+
+} // namespace
+
+void DescribeEditBox(QLineEdit& edit)
+{
+    TAccessibleFactory<QLineEdit, TAccessibleEditBox>::Describe(edit);
+}
+
+namespace {
+
+// A caption as it shows: "&" marks the access key, "&&" is an "&" of its own.
+QString Shown(const QString& caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
+// The key that the caption's "&" marks, without modifiers ("R"), or nothing.
+QString AccessKey(const QString& caption)
+{
+    const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+    if (mnemonic.isEmpty())
+        return {};
+    return QKeySequence(mnemonic[0].key()).toString(QKeySequence::PortableText);
+}
+
+// The menu or bar that shows the action.
+QWidget* OwnerOf(const QAction* action)
+{
+    for (QObject* object : action->associatedObjects()) {
+        if (qobject_cast<QMenu*>(object) || qobject_cast<QMenuBar*>(object))
+            return static_cast<QWidget*>(object);
+    }
+    return nullptr;
+}
+
+// The access keys from the menu bar down to the action, "Alt+E:R", or nothing
+// when one of them has none.
+QString AccessPath(const QAction* action)
+{
+    QStringList keys;
+    for (const QAction* step = action; step;) {
+        const QString key = AccessKey(step->text());
+        if (key.isEmpty())
+            return {};
+        QWidget* owner = OwnerOf(step);
+        if (qobject_cast<QMenuBar*>(owner)) {
+            keys.prepend(QStringLiteral("Alt+") + key);
+            return keys.join(u':');
+        }
+        keys.prepend(key);
+        const auto* menu = qobject_cast<QMenu*>(owner);
+        step = menu ? menu->menuAction() : nullptr;
+    }
+    return {};
+}
+
+class TAccessibleMenuItem : public TAccessibleLeaf, public QAccessibleActionInterface {
+public:
+    explicit TAccessibleMenuItem(QAction* action)
+        : action_(action)
+    {
+    }
+
+    QObject* object() const override { return action_; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!action_)
+            return {};
+        switch (t) {
+        case QAccessible::Name:
+            return Shown(action_->text());
+        case QAccessible::Accelerator:
+            return action_->shortcut().toString(QKeySequence::NativeText);
+        default:
+            return {};
+        }
+    }
+
+    QRect rect() const override
+    {
+        auto* menu = action_ ? qobject_cast<QMenu*>(OwnerOf(action_)) : nullptr;
+        if (!menu)
+            return {};
+        const QRect local = menu->actionGeometry(action_);
+        return { menu->mapToGlobal(local.topLeft()), local.size() };
+    }
+
+    QAccessible::Role role() const override
+    {
+        return action_ && action_->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        QWidget* owner = action_ ? OwnerOf(action_) : nullptr;
+        if (!owner || !owner->isVisible() || !action_->isVisible()) {
+            state.invisible = true;
+            return state;
+        }
+        if (const auto* menu = qobject_cast<QMenu*>(owner); menu && menu->activeAction() == action_)
+            state.focused = true;
+        if (!action_->isEnabled())
+            state.disabled = true;
+        state.checkable = action_->isCheckable();
+        state.checked = action_->isChecked();
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    QStringList actionNames() const override { return { pressAction() }; }
+    void doAction(const QString& name) override
+    {
+        if (action_ && name == pressAction())
+            action_->trigger();
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if (!action_ || name != pressAction() || action_->shortcut().isEmpty())
+            return {};
+        return { AccessKey(action_->text()) + u';' + AccessPath(action_) + u';'
+            + action_->shortcut().toString(QKeySequence::PortableText) };
+    }
+
+protected:
+    QWidget* ParentWidget() const override { return action_ ? OwnerOf(action_) : nullptr; }
+
+private:
+    QPointer<QAction> action_;
+};
+
+} // namespace
+
+void DescribeWithShortcut(QAction& action)
+{
+    TAccessibleFactory<QAction, TAccessibleMenuItem>::Describe(action);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Accessible objects for what the form paints itself.
+// Accessibility: accessible objects for what the form paints itself, and what
+// is put right of Qt's own for edit boxes and menu items.
 //
 // A label has no widget, so without help the desktop's assistive tools would
 // not know it exists. Each label gets an accessible object of its own: a child
@@ -23,6 +24,8 @@
 #include <string>
 
 class QAccessibleInterface;
+class QAction;
+class QLineEdit;
 class QWidget;
 class TControl;
 
@@ -46,3 +49,24 @@ public:
 private:
     unsigned id_; // the accessible object, which the toolkit's cache owns
 };
+
+// An edit box as assistive tools see it: what Qt tells of a line edit, with
+// two things put right. The box names the label that describes it (labelled
+// by), as the label names the box. And its characters are where the box draws
+// them, in the middle of its height; Qt 6.4 puts them at its top edge, so a
+// screen reader reviewing the window line by line found the box's text on a
+// line above its label's.
+
+// The box is described so from now on.
+void DescribeEditBox(QLineEdit& edit);
+
+// Menu items that assistive tools read with their shortcut.
+//
+// Qt tells a menu item's shortcut on its own ("Ctrl+R"); screen readers look
+// for the three parts that desktop toolkits give, access key, path of access
+// keys from the menu bar and shortcut, and say the shortcut only from the
+// third. An item with a shortcut gets an accessible object of its own that
+// gives all three ("R;Alt+E:R;Ctrl+R") and is otherwise what Qt's would be.
+
+// The item of this action is read with its shortcut from now on.
+void DescribeWithShortcut(QAction& action);

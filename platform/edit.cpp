@@ -1,6 +1,6 @@
 #include "platform/edit.h"
 
-#include "platform/edit_accessibility.h"
+#include "platform/accessibility.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

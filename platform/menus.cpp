@@ -1,7 +1,7 @@
 #include "platform/menus.h"
 
 #include "platform/control_site.h"
-#include "platform/menu_item_accessibility.h"
+#include "platform/accessibility.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,8 +4,9 @@
 A call is resolved by name, as a reader of the structure resolves it: a call that names its
 class (`TControl::Properties()`) goes to the unit that defines that member; any other call
 goes to the one unit that defines a function of that name. A name that several units define
-(an override, or each class's own `Properties`) cannot be told apart by name and is left
-out, as are the names the project does not define (Qt's). What an upper unit installs as a
+(an override, or each class's own hook) cannot be told apart by name and is left out, as
+are the names the project does not define (Qt's) and the names of overrides: a call of
+`window()` names Qt's member, which an override only takes the place of. What an upper unit installs as a
 `std::function` in a lower one is called by the member's name, which defines no function:
 events go up without a call by name.
 
@@ -28,6 +29,7 @@ DEFINITION = re.compile(
     r"^(?:\[\[\w+\]\]\s*)?[A-Za-z_][\w:<>,*&\s]*?\b(?:(\w+)::)?(~?\w+)\s*\([^;{}]*?\)\s*(?:const\s*)?"
     r"(?:override\s*)?(?:noexcept\s*)?(?::[^;{]*)?\{", re.MULTILINE)
 CALL = re.compile(r"(?:\b(\w+)::)?\b(~?\w+)\s*\(")
+OVERRIDE = re.compile(r"\b(~?\w+)\s*\([^;{}]*\)\s*(?:const\s*)?override\b")
 
 
 def stripped(text):
@@ -45,6 +47,11 @@ def calls(root):
         for path in sorted((root / folder).glob("**/*.cpp")):
             unit = path.relative_to(root).with_suffix("").as_posix()
             sources[unit] = stripped(path.read_text(encoding="utf-8"))
+    overrides = set()
+    for folder in FOLDERS:
+        for path in sorted((root / folder).glob("**/*")):
+            if path.suffix in (".h", ".cpp"):
+                overrides |= set(OVERRIDE.findall(stripped(path.read_text(encoding="utf-8"))))
     by_name, by_member, heads = collections.defaultdict(set), collections.defaultdict(set), {}
     for unit, text in sources.items():
         heads[unit] = set()
@@ -64,7 +71,7 @@ def calls(root):
                 continue
             if owner and (owner, name) in by_member:
                 targets = by_member[(owner, name)]
-            elif len(by_name.get(name, ())) == 1:
+            elif name not in overrides and len(by_name.get(name, ())) == 1:
                 targets = by_name[name]
             else:
                 continue
