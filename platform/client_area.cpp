@@ -279,8 +279,8 @@ void TClientArea::Paint(const QRegion& region)
     const bool split = !replay.isEmpty() && !repaint.isEmpty();
     if (split)
         painter.setClipRegion(repaint);
-    if (!repaint.isEmpty() && OnPaintArea)
-        OnPaintArea(painter, repaint, ScrollOffset());
+    if (!repaint.isEmpty())
+        PaintArea(painter, repaint, ScrollOffset());
     if (!replay.isEmpty()) {
         if (split)
             painter.setClipRegion(replay);
@@ -308,8 +308,7 @@ void TClientArea::ViewportResized()
     invalid_ = (Invalid() & after) + (QRegion(after) - before);
     drawnOver_ &= after;
     viewport()->update(invalid_);
-    if (OnResized)
-        OnResized();
+    Resized();
 }
 
 bool TClientArea::event(QEvent* event)
@@ -348,7 +347,6 @@ void TClientArea::UpdateScrollBars()
 
 void TClientArea::scrollContentsBy(int, int)
 {
-    if (OnScrolled)
-        OnScrolled();
+    Scrolled();
     InvalidateRegion(QRect(QPoint(), size_));
 }

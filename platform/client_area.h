@@ -4,8 +4,8 @@
 // window's backing store, which keeps what was shown until it is painted again.
 // It knows the part that is invalid, and has scroll bars that appear when the
 // controls do not fit. Private to the layer. It calls nothing above it: what
-// its form does on its paints, resizes and scrolls, the form installs as its
-// events.
+// its form does on its paints, resizes and scrolls are its virtual hooks, which
+// the form's own client area overrides.
 
 #include "platform/graphics.h"
 
@@ -23,15 +23,6 @@
 class TClientArea : public QAbstractScrollArea, private TDeviceContext {
 public:
     explicit TClientArea(QWidget* parent);
-
-    // Repaints `area` of the client area whole, with the painter clipped to
-    // it: the window colour, the form's own drawing, the labels. The point is
-    // how far the controls have scrolled.
-    std::function<void(QPainter&, const QRegion&, QPoint)> OnPaintArea;
-    // The client area has a new size.
-    std::function<void()> OnResized;
-    // The client area has scrolled: the controls' windows move with it.
-    std::function<void()> OnScrolled;
 
     // Marks `area`, in the client area's pixels after scrolling, for repainting.
     void InvalidateRegion(const QRegion& area);
@@ -68,6 +59,17 @@ public:
     QSize minimumSizeHint() const override { return { 0, 0 }; }
 
 protected:
+    // Repaints `area` of the client area whole, with the painter clipped to
+    // it: the window colour, the form's own drawing, the labels. The point is
+    // how far the controls have scrolled.
+    virtual void PaintArea(QPainter& /*painter*/, const QRegion& /*area*/, QPoint /*scrollOffset*/)
+    {
+    }
+    // The client area has a new size.
+    virtual void Resized() { }
+    // The client area has scrolled: the controls' windows move with it.
+    virtual void Scrolled() { }
+
     bool viewportEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -4,11 +4,13 @@
 #include "platform/client_area.h"
 #include "platform/control.h"
 #include "platform/graphics.h"
-#include "platform/form_window.h"
 #include "platform/menus.h"
 #include "platform/platform_error.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QExposeEvent>
+#include <QMainWindow>
 #include <QPainter>
 #include <QWindow>
 #include <algorithm>
@@ -27,26 +29,94 @@ void SetFontPixelSize(QWidget& window, int pixelSize)
     window.setFont(font);
 }
 
+// The part of the window that the desktop uncovered, in the window's pixels;
+// empty when it does not say. Qt 6 keeps the region for its widgets and marks
+// the accessor deprecated; the platform still fills it in.
+QRegion ExposedRegion(const QExposeEvent& event)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return event.region();
+    QT_WARNING_POP
+}
+
 } // namespace
+
+// The form's client area: what it does on its paints, resizes and scrolls is
+// the form's.
+class TFormClientArea final : public TClientArea {
+public:
+    TFormClientArea(QWidget* parent, TForm& form)
+        : TClientArea(parent)
+        , form_(form)
+    {
+    }
+
+protected:
+    void PaintArea(QPainter& painter, const QRegion& area, QPoint scrollOffset) override
+    {
+        form_.PaintClientArea(painter, area, scrollOffset);
+    }
+    void Resized() override { Dispatch(form_.OnResize, &form_); }
+    void Scrolled() override { form_.LayOutControls(); }
+
+private:
+    TForm& form_;
+};
+
+// The top-level window of a form: a main window whose central widget is the
+// client area. Uncovered areas become invalid: the desktop would otherwise
+// show what an earlier drawing left there. A window that another program
+// destroys under it is closed, as the desktop closes it.
+class TFormWindow final : public QMainWindow {
+public:
+    explicit TFormWindow(TForm& form)
+        : form_(form)
+        , client_(new TFormClientArea(this, form))
+    {
+        setCentralWidget(client_);
+        CloseWhenDestroyedElsewhere(*this);
+    }
+
+    TClientArea& Client() const { return *client_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == windowHandle() && event->type() == QEvent::Expose
+            && windowHandle()->isExposed()) {
+            const QRegion exposed = ExposedRegion(*static_cast<QExposeEvent*>(event));
+            if (exposed.isEmpty())
+                client_->InvalidateAll();
+            else
+                client_->InvalidateRegion(
+                    exposed.translated(-client_->viewport()->mapTo(this, QPoint())));
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QMainWindow::changeEvent(event);
+        // Minimising and restoring count as changes of size.
+        if (event->type() == QEvent::WindowStateChange)
+            Dispatch(form_.OnResize, &form_);
+    }
+
+private:
+    TForm& form_;
+    TClientArea* client_;
+};
 
 TForm::TForm(TComponent* owner)
     : TComponent(owner)
-    , window_(std::make_unique<TFormWindow>())
+    , window_(std::make_unique<TFormWindow>(*this))
     , site_(*window_, window_->Client())
     , canvas_(*this)
 {
     // The controls and menus that the form owns stand on its site; what they
     // do there, the form reads from it.
     SetChildSite(&site_);
-    // The window and its client area call nothing above them: the form
-    // installs what it does on their events.
-    TClientArea& client = window_->Client();
-    client.OnPaintArea = [this](QPainter& painter, const QRegion& area, QPoint scrollOffset) {
-        PaintClientArea(painter, area, scrollOffset);
-    };
-    client.OnResized = [this] { Dispatch(OnResize, this); };
-    window_->OnResized = client.OnResized;
-    client.OnScrolled = [this] { LayOutControls(); };
     QObject::connect(qApp, &QApplication::focusChanged, window_.get(),
         [this](QWidget*, QWidget* now) { FocusMovedTo(now); });
 }

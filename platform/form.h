@@ -141,6 +141,8 @@ protected:
 
 private:
     friend class TCanvas;
+    friend class TFormClientArea;
+    friend class TFormWindow;
     void LayOutControls();
     // What the form does on its client area's events.
     void PaintClientArea(QPainter& painter, const QRegion& area, QPoint scrollOffset);

@@ -8,7 +8,7 @@ the unit platform/form). The rules:
 - platform/ includes neither ui/ nor evaluation/;
 - platform/desktop/, the desktop wing, includes nothing of the layer outside it;
 - what stands below the form and its controls includes none of them: the client area
-  and the form's window include no form, no component, control, menu or control site;
+  includes no form, no component, control, menu or control site;
   the control site and the graphics types with the device contexts no form, control or
   menu (what the form does on their events it installs from above);
 - the layer's bottom: platform/event, the handler type and its dispatch, includes
@@ -38,7 +38,6 @@ FORM_AND_CONTROLS = ("platform/form", "platform/control", "platform/label", "pla
                      "platform/button", "platform/menus", "platform/accessibility")
 BELOW_THE_FORM = {
     "platform/client_area": FORM_AND_CONTROLS + ("platform/component", "platform/control_site"),
-    "platform/form_window": FORM_AND_CONTROLS + ("platform/component", "platform/control_site"),
     "platform/control_site": FORM_AND_CONTROLS,
     "platform/graphics": FORM_AND_CONTROLS + ("platform/control_site",
                                               "platform/client_area"),
