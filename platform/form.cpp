@@ -4,7 +4,7 @@
 #include "platform/client_area.h"
 #include "platform/control.h"
 #include "platform/graphics.h"
-#include "platform/menus.h"
+#include "platform/controls.h"
 #include "platform/platform_error.h"
 
 #include <QApplication>

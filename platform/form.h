@@ -23,7 +23,7 @@
 // Leaves out: borders other than sizeable, MDI, docking, form-level key preview.
 
 #include "platform/component.h"
-#include "platform/control_site.h"
+#include "platform/control.h"
 #include "platform/event.h"
 #include "platform/graphics.h"
 

@@ -2,11 +2,8 @@
 
 // The triangle unit: the main window, its handlers, and the state they share.
 
-#include "platform/button.h"
-#include "platform/edit.h"
+#include "platform/controls.h"
 #include "platform/form.h"
-#include "platform/label.h"
-#include "platform/menus.h"
 
 #include <cstdint>
 #include <string>

@@ -6,11 +6,11 @@ the unit platform/form). The rules:
 - common/ includes nothing of the project, and no Qt: plain values the others share;
 - evaluation/ includes nothing of the project's other folders but common/;
 - platform/ includes neither ui/ nor evaluation/;
-- platform/desktop/, the desktop wing, includes nothing of the layer outside it;
+- platform/desktop/, the desktop part, includes nothing of the layer outside it;
 - what stands below the form and its controls includes none of them: the client area
-  includes no form, no component, control, menu or control site;
-  the control site and the graphics types with the device contexts no form, control or
-  menu (what the form does on their events it installs from above);
+  includes no form, no component, control (with its site), menu or accessible object, and
+  the graphics types with the device contexts none of those and no client area: what the
+  form does on the client area's events is an override of the client area's hooks;
 - the layer's bottom: platform/event, the handler type and its dispatch, includes
   nothing else of the layer;
 - tests/oracle includes nothing of the project's folders and no Qt: the tests' second
@@ -34,13 +34,11 @@ from one_way import FOLDERS, loops, report
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.MULTILINE)
 DESKTOP = "platform/desktop/"
 # What stands below the form and its controls, and what of them each must not include.
-FORM_AND_CONTROLS = ("platform/form", "platform/control", "platform/label", "platform/edit",
-                     "platform/button", "platform/menus", "platform/accessibility")
+FORM_AND_CONTROLS = ("platform/form", "platform/control", "platform/controls",
+                     "platform/accessibility")
 BELOW_THE_FORM = {
-    "platform/client_area": FORM_AND_CONTROLS + ("platform/component", "platform/control_site"),
-    "platform/control_site": FORM_AND_CONTROLS,
-    "platform/graphics": FORM_AND_CONTROLS + ("platform/control_site",
-                                              "platform/client_area"),
+    "platform/client_area": FORM_AND_CONTROLS + ("platform/component",),
+    "platform/graphics": FORM_AND_CONTROLS + ("platform/client_area",),
 }
 # The bottom of the layer: what each of its units may include of the layer.
 BOTTOM = {
@@ -144,7 +142,7 @@ def main(argv):
                 problems.append(f"{unit} includes {target}: the layer knows no program")
             if unit.startswith(DESKTOP) and folder(target) == "platform" \
                     and not target.startswith(DESKTOP):
-                problems.append(f"{unit} includes {target}: the desktop wing knows no window")
+                problems.append(f"{unit} includes {target}: the desktop part knows no window")
             if target in BELOW_THE_FORM.get(unit, ()):
                 problems.append(f"{unit} includes {target}: it stands below the form and "
                                 "its controls")
