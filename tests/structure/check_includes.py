@@ -6,7 +6,7 @@ the unit platform/form). The rules:
 - common/ includes nothing of the project, and no Qt: plain values the others share;
 - evaluation/ includes nothing of the project's other folders but common/;
 - platform/ includes neither ui/ nor evaluation/;
-- platform/desktop/, the desktop part, includes nothing of the layer outside it;
+- desktop/, the desktop integration, includes nothing of platform/, ui/ or evaluation/;
 - what stands below the form and its controls includes none of them: the client area
   includes no form, no component, control (with its site), menu or accessible object, and
   the graphics types with the device contexts none of those and no client area: what the
@@ -18,8 +18,7 @@ the unit platform/form). The rules:
 - no loop of includes among the units of common/, evaluation/, platform/ and ui/;
 - every quoted include in the tree names its file by its path from the source root
   ("platform/form.h"), so the line says where the file is: a bare name of a file in
-  another folder, or beside the file, is a finding. The desktop part, which is moving
-  out of platform/, is still included as "desktop/..."; bench/ is not checked yet.
+  another folder, or beside the file, is a finding; bench/ is not checked yet.
 
 Usage: check_includes.py [SOURCE_ROOT] [--show]
 --show prints every unit with what it includes, and every loop, then checks.
@@ -32,7 +31,6 @@ from pathlib import Path
 from one_way import FOLDERS, loops, report
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.MULTILINE)
-DESKTOP = "platform/desktop/"
 # What stands below the form and its controls, and what of them each must not include.
 FORM_AND_CONTROLS = ("platform/form", "platform/control", "platform/controls",
                      "platform/accessibility")
@@ -90,13 +88,11 @@ def root_path_problems(root):
             continue
         relative = path.relative_to(root).as_posix()
         # bench/ keeps its own support headers by bare name for now.
-        if relative.startswith(("build/", DESKTOP, ".", "bench/")) or "/build/" in relative:
+        if relative.startswith(("build/", ".", "bench/")) or "/build/" in relative:
             continue
         for included in re.findall(r'^\s*#\s*include\s*"([^"]+)"', path.read_text(
                 encoding="utf-8"), re.MULTILINE):
             if included in GENERATED or included.endswith(".moc"):
-                continue
-            if included.startswith("desktop/") and (root / "platform" / included).is_file():
                 continue
             if not (root / included).is_file():
                 problems.append(f"{relative} includes \"{included}\": not a path from "
@@ -140,9 +136,8 @@ def main(argv):
                 problems.append(f"{unit} includes {target}: evaluation/ stands alone")
             if folder(unit) == "platform" and folder(target) in ("ui", "evaluation"):
                 problems.append(f"{unit} includes {target}: the layer knows no program")
-            if unit.startswith(DESKTOP) and folder(target) == "platform" \
-                    and not target.startswith(DESKTOP):
-                problems.append(f"{unit} includes {target}: the desktop part knows no window")
+            if folder(unit) == "desktop" and folder(target) in ("platform", "ui", "evaluation"):
+                problems.append(f"{unit} includes {target}: desktop/ knows no window")
             if target in BELOW_THE_FORM.get(unit, ()):
                 problems.append(f"{unit} includes {target}: it stands below the form and "
                                 "its controls")

@@ -3,7 +3,7 @@ those units, and the report of what keeps them from pointing one way."""
 
 import sys
 
-FOLDERS = ("common", "evaluation", "platform", "ui")
+FOLDERS = ("common", "evaluation", "desktop", "platform", "ui")
 
 
 def loops(graph):

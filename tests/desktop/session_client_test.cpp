@@ -5,7 +5,7 @@
 // process lives on.
 
 #include "desktop/desktop_guard.h"
-#include "tests/platform/bound_sockets.h"
+#include "tests/desktop/bound_sockets.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

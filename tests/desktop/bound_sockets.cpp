@@ -1,4 +1,4 @@
-#include "tests/platform/bound_sockets.h"
+#include "tests/desktop/bound_sockets.h"
 
 #include <arpa/inet.h>
 #include <atomic>

@@ -5,7 +5,7 @@
 // nothing, or flood the connection with signals.
 
 #include "desktop/desktop_guard.h"
-#include "tests/platform/bound_sockets.h"
+#include "tests/desktop/bound_sockets.h"
 
 #include <atomic>
 #include <cerrno>
