@@ -3,8 +3,8 @@
 #include "desktop/x11_desktop.h"
 #include "platform/client_area.h"
 #include "platform/control.h"
-#include "platform/graphics.h"
 #include "platform/controls.h"
+#include "platform/graphics.h"
 #include "platform/platform_error.h"
 
 #include <QApplication>

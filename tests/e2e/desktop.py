@@ -29,9 +29,10 @@ BACKGROUND = (255, 0, 255)  # the Wayland desktop's, which no window shows
 
 
 def designed_caption():
-    """The caption that the window description gives, its build tag still to fill in."""
-    description = (ROOT / "ui" / "TFORMTRIANGLE.form.in").read_text()
-    return re.search(r'^    Caption: "(.*)"$', description, re.M).group(1)
+    """The caption that the window's design gives, its build tag still to fill in."""
+    design = (ROOT / "ui" / "triangle.cpp").read_text()
+    title = re.search(r'^\s*\.Caption = "(.*)" TRIANGLE_BUILD_TAG,$', design, re.M).group(1)
+    return title + "@TRIANGLE_BUILD_TAG@"
 
 
 def program_path():
