@@ -112,6 +112,7 @@ constexpr THandler FormOnResize = &T::FormResize;
 template <class... TVisitors> struct TOverloaded : TVisitors... {
     using TVisitors::operator()...;
 };
+template <class... TVisitors> TOverloaded(TVisitors...) -> TOverloaded<TVisitors...>;
 
 } // namespace
 
