@@ -8,7 +8,13 @@
 // Tk sets no _NET_WM_PID, by which startup_probe tells the program's windows
 // from others: the window is made withdrawn, its outer window (the one the
 // menu bar and the client area share) gets the property, and then it is
-// shown. Tk 8.6 has no accessibility.
+// shown. And Tk gives each of its windows a background that the X server
+// fills when the window is mapped, before Tk has drawn anything: the probe
+// would take that fill for the first frame. Each window's background is set
+// to none before the window is shown, so the first pixels are the ones Tk
+// draws itself, as with Qt and GTK, whose windows have no background either;
+// every widget here fills its own area when it draws. Tk 8.6 has no
+// accessibility.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -51,31 +57,70 @@ update idletasks
 wm geometry . 418x[expr {227 - [winfo reqheight {.#bar}]}]
 update idletasks
 mark_as_ours [winfo id .]
+leave_unfilled [winfo id .]
 wm deiconify .
 )tcl";
 
-// Sets _NET_WM_PID, to this process's, on the outer window that holds the
-// toplevel whose id is the argument: Tk makes it on the toplevel's first
-// update, withdrawn or not.
-int MarkAsOurs(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+// The outer window that holds Tk's toplevel `window`: Tk makes it on the
+// toplevel's first update, withdrawn or not.
+Window OuterWindow(Display* display, Window window)
 {
-    if (argc != 2)
-        return TCL_ERROR;
-    Display* display = Tk_Display(Tk_MainWindow(interp));
-    Window window = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return TCL_ERROR;
+        return window;
     if (children)
         XFree(children);
-    if (parent != root)
-        window = parent;
+    return parent != root ? parent : window;
+}
+
+Window ToplevelOf(int argc, const char* argv[])
+{
+    if (argc != 2)
+        return 0;
+    return static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
+}
+
+// Sets _NET_WM_PID of the toplevel's outer window to this process's.
+int MarkAsOurs(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+{
+    Display* display = Tk_Display(Tk_MainWindow(interp));
+    const Window toplevel = ToplevelOf(argc, argv);
+    if (!toplevel)
+        return TCL_ERROR;
     const long pid = static_cast<long>(getpid());
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
-        PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    XChangeProperty(display, OuterWindow(display, toplevel),
+        XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(&pid), 1);
+    return TCL_OK;
+}
+
+void LeaveUnfilled(Display* display, Window window)
+{
+    XSetWindowBackgroundPixmap(display, window, None);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return;
+    for (unsigned i = 0; i < count; ++i)
+        LeaveUnfilled(display, children[i]);
+    if (children)
+        XFree(children);
+}
+
+// Sets the background of the toplevel's outer window and of every window
+// inside it to none.
+int LeaveUnfilled(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+{
+    Display* display = Tk_Display(Tk_MainWindow(interp));
+    const Window toplevel = ToplevelOf(argc, argv);
+    if (!toplevel)
+        return TCL_ERROR;
+    LeaveUnfilled(display, OuterWindow(display, toplevel));
     return TCL_OK;
 }
 
@@ -89,6 +134,7 @@ int main(int, char* argv[])
     if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK)
         return 1;
     Tcl_CreateCommand(interp, "mark_as_ours", MarkAsOurs, nullptr, nullptr);
+    Tcl_CreateCommand(interp, "leave_unfilled", LeaveUnfilled, nullptr, nullptr);
     if (Tcl_Eval(interp, WindowScript) != TCL_OK) {
         std::fprintf(stderr, "%s\n", Tcl_GetStringResult(interp));
         return 1;
