@@ -1,12 +1,12 @@
 #include "desktop/desktop_connection.h"
 
+#include "desktop/program_line.h"
 #include "desktop/wayland_desktop.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <array>
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -39,9 +39,8 @@ void KeepQtOffTheBuses(std::string_view programName, bool sessionToo)
     if (sessionToo)
         qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("disabled:"));
     qputenv("AT_SPI_BUS_ADDRESS", QByteArray("disabled:"));
-    std::fprintf(stderr, "%.*s: the %s bus does not answer; starting without accessibility\n",
-        static_cast<int>(programName.size()), programName.data(),
-        sessionToo ? "session" : "accessibility");
+    SayLine(std::string(programName) + ": the " + (sessionToo ? "session" : "accessibility")
+        + " bus does not answer; starting without accessibility");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "desktop/x11_desktop.h"
 
+#include "desktop/program_line.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -8,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -181,7 +182,7 @@ bool TX11Display::Lost(const QString& message) const
 
 void TX11Display::Leave(const std::string& programName)
 {
-    std::fprintf(stderr, "%s: lost the connection to its display %s\n", programName.c_str(),
-        qgetenv("DISPLAY").constData());
+    SayLine(
+        programName + ": lost the connection to its display " + qgetenv("DISPLAY").toStdString());
     std::_Exit(1);
 }

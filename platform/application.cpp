@@ -3,6 +3,7 @@
 #include "desktop/desktop_connection.h"
 #include "desktop/main_icon.h"
 #include "desktop/process_deadline.h"
+#include "desktop/program_line.h"
 #include "error_sink.h"
 #include "form.h"
 
@@ -306,14 +307,14 @@ void TApplication::TState::TakeSessionEvent(
         application.EndSession();
         return;
     case TDesktopGuard::TSession::Lost:
-        std::fprintf(stderr, "%s: %s; going on without session management\n",
-            state.programName.c_str(), state.guard->SessionTrouble().c_str());
+        SayLine(state.programName + ": " + state.guard->SessionTrouble()
+            + "; going on without session management");
         break;
     case TDesktopGuard::TSession::Silent:
     case TDesktopGuard::TSession::Refused:
     case TDesktopGuard::TSession::Unreadable:
-        std::fprintf(stderr, "%s: %s; starting without session management\n",
-            state.programName.c_str(), state.guard->SessionTrouble().c_str());
+        SayLine(state.programName + ": " + state.guard->SessionTrouble()
+            + "; starting without session management");
         break;
     }
     // Watched no more: the descriptor closes with the guard.
