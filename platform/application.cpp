@@ -131,7 +131,7 @@ struct TApplication::TState {
         QtMsgType type, const QMessageLogContext& context, const QString& message);
     // What the session client reported: a registration, the session's end, or
     // why the program goes on without session management.
-    void TakeSessionEvent(TApplication& application, TDesktopGuard::TSession event);
+    void TakeSessionEvent(TApplication& application, TSessionClient::TEvent event);
 
     // The title, from the program file's name; the program's name in lines on
     // stderr, in lower case.
@@ -142,9 +142,9 @@ struct TApplication::TState {
 
     std::unique_ptr<TGuardedApplication> qt;
     std::unique_ptr<QSocketNotifier> termination;
-    // The desktop's peers met first, and the place in the desktop's session,
-    // while the program has one.
-    std::unique_ptr<TDesktopGuard> guard;
+    // The place in the desktop's session, while the program has one.
+    std::unique_ptr<TSessionClient> session;
+    bool sessionEnded = false; // the manager's Die came
     std::unique_ptr<QSocketNotifier> sessionEvents;
     std::unique_ptr<QTimer> sessionWait;
 
@@ -195,7 +195,7 @@ TApplication::TApplication(int& argc, char** argv)
     }
     // Before Qt starts its threads; the registration goes on while the
     // window opens.
-    state.guard = TDesktopConnection::Prepare(state.programName, argc > 0 ? argv[0] : "triangle");
+    state.session = TDesktopConnection::Prepare(state.programName, argc > 0 ? argv[0] : "triangle");
     state.earlierMessages = qInstallMessageHandler(&TState::StartupMessages);
     {
         const TDisplayWait connecting = TDesktopConnection::BoundConnection(state.programName);
@@ -231,7 +231,7 @@ TApplication::~TApplication()
     state_->termination.reset();
     state_->sessionEvents.reset();
     state_->sessionWait.reset();
-    state_->guard.reset();
+    state_->session.reset();
     state_->qt.reset();
     // Qt's messages go where they went before this application object.
     qInstallMessageHandler(state_->earlierMessages);
@@ -277,49 +277,56 @@ void TApplication::EndSession()
 void TApplication::JoinSession()
 {
     TState& state = *state_;
-    if (!state.guard || !state.guard->AsksSessionManager())
+    if (!state.session)
         return;
-    state.sessionEvents
-        = std::make_unique<QSocketNotifier>(state.guard->ReportDescriptor(), QSocketNotifier::Read);
+    // What came while the window was made counts.
+    state.TakeSessionEvent(*this, state.session->NextEvent());
+    if (state.session->ReportDescriptor() < 0 || state.sessionEnded)
+        return;
+    state.sessionEvents = std::make_unique<QSocketNotifier>(
+        state.session->ReportDescriptor(), QSocketNotifier::Read);
     QObject::connect(state.sessionEvents.get(), &QSocketNotifier::activated,
-        [this] { state_->TakeSessionEvent(*this, state_->guard->NextSessionEvent()); });
+        [this] { state_->TakeSessionEvent(*this, state_->session->NextEvent()); });
     state.sessionWait = std::make_unique<QTimer>();
     state.sessionWait->setSingleShot(true);
     QObject::connect(state.sessionWait.get(), &QTimer::timeout,
-        [this] { state_->TakeSessionEvent(*this, state_->guard->GiveUpSession()); });
-    state.sessionWait->start(state.guard->SessionWaitLeft());
-    // What came while the window was made counts.
-    state.TakeSessionEvent(*this, state.guard->NextSessionEvent());
+        [this] { state_->TakeSessionEvent(*this, state_->session->GiveUp()); });
+    state.sessionWait->start(state.session->WaitLeft());
 }
 
-void TApplication::TState::TakeSessionEvent(
-    TApplication& application, TDesktopGuard::TSession event)
+void TApplication::TState::TakeSessionEvent(TApplication& application, TSessionClient::TEvent event)
 {
     TState& state = *this;
     switch (event) {
-    case TDesktopGuard::TSession::Pending:
+    case TSessionClient::TEvent::Pending:
         return;
-    case TDesktopGuard::TSession::Registered:
-        state.sessionWait->stop();
+    case TSessionClient::TEvent::Registered:
+        if (state.sessionWait)
+            state.sessionWait->stop();
         return;
-    case TDesktopGuard::TSession::Die:
-        state.sessionEvents->setEnabled(false);
-        application.EndSession();
+    case TSessionClient::TEvent::Die:
+        state.sessionEnded = true;
+        if (state.sessionEvents)
+            state.sessionEvents->setEnabled(false);
+        if (signalPipe.loopRunning)
+            application.EndSession();
         return;
-    case TDesktopGuard::TSession::Lost:
-        SayLine(state.programName + ": " + state.guard->SessionTrouble()
+    case TSessionClient::TEvent::Lost:
+        SayLine(state.programName + ": " + state.session->Trouble()
             + "; going on without session management");
         break;
-    case TDesktopGuard::TSession::Silent:
-    case TDesktopGuard::TSession::Refused:
-    case TDesktopGuard::TSession::Unreadable:
-        SayLine(state.programName + ": " + state.guard->SessionTrouble()
+    case TSessionClient::TEvent::Silent:
+    case TSessionClient::TEvent::Refused:
+    case TSessionClient::TEvent::Unreadable:
+        SayLine(state.programName + ": " + state.session->Trouble()
             + "; starting without session management");
         break;
     }
-    // Watched no more: the descriptor closes with the guard.
-    state.sessionEvents->setEnabled(false);
-    state.sessionWait->stop();
+    // Watched no more: the descriptor closes with the client.
+    if (state.sessionEvents)
+        state.sessionEvents->setEnabled(false);
+    if (state.sessionWait)
+        state.sessionWait->stop();
 }
 
 int TApplication::Run()
@@ -333,8 +340,12 @@ int TApplication::Run()
             problem->c_str());
         return 1;
     }
-    state_->mainForm->Show();
+    // A session that ended during the start ends the program before its
+    // window shows.
     JoinSession();
+    if (state_->sessionEnded)
+        return 0;
+    state_->mainForm->Show();
     signalPipe.loopRunning = 1;
     QApplication::exec();
     signalPipe.loopRunning = 0;

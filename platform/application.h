@@ -8,7 +8,7 @@
 // the session ending, close the main window as a user would; outside the loop
 // (the start, the end) they end the program at once, with exit code 0. SIGINT
 // keeps its default: it kills the program. The desktop's session manager is
-// spoken to by a process of its own (desktop/desktop_guard.h): a logoff closes
+// spoken to by a process of its own (desktop/session_client.h): a logoff closes
 // the main window too, and a manager that does not answer, or fails, costs the
 // session management and nothing else; the window does not wait for it. What else the program does
 // with the desktop beside Qt is in desktop/ (desktop_connection.h). Leaves out: hints, idle events,

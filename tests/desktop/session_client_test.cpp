@@ -5,7 +5,8 @@
 // process lives on.
 
 #include "bound_sockets.h"
-#include "desktop/desktop_guard.h"
+#include "desktop/session_client.h"
+#include "processes.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -31,15 +32,14 @@
 namespace {
 
 using namespace std::chrono_literals;
-using TOutcome = TDesktopGuard::TSession;
-using TEvent = TDesktopGuard::TSession;
+using TOutcome = TSessionClient::TEvent;
+using TEvent = TSessionClient::TEvent;
 
-// A guard that meets the session manager at `ids` alone, waiting `wait` for it.
-class TSessionClient : public TDesktopGuard {
+// A client of the session manager at `ids`, waiting `wait` for it.
+class TTestClient : public TSessionClient {
 public:
-    TSessionClient(
-        const std::string& ids, const std::string& program, std::chrono::milliseconds wait)
-        : TDesktopGuard(TPeers { false, {}, ids, program }, wait, wait)
+    TTestClient(const std::string& ids, const std::string& program, std::chrono::milliseconds wait)
+        : TSessionClient(ids, program, wait)
     {
     }
     // Waits, as the program's loop does, until the client is registered or
@@ -47,17 +47,16 @@ public:
     TOutcome Settle()
     {
         for (;;) {
-            const TOutcome event = NextSessionEvent();
+            const TOutcome event = NextEvent();
             if (event != TOutcome::Pending)
                 return event;
-            const auto left = SessionWaitLeft();
+            const auto left = WaitLeft();
             if (left.count() == 0)
-                return GiveUpSession();
+                return GiveUp();
             pollfd entry { ReportDescriptor(), POLLIN, 0 };
             poll(&entry, 1, static_cast<int>(left.count()));
         }
     }
-    std::string Trouble() const { return SessionTrouble(); }
     pid_t ClientProcess() const { return Process(); }
 };
 
@@ -164,16 +163,14 @@ TManager Hostile(const std::string& mode, const std::string& option = {})
     return TManager(argv);
 }
 
-bool ProcessGone(pid_t pid) { return pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH); }
-
 // Waits for the registered client's next event, at most `wait`.
-TEvent NextEvent(TSessionClient& client, std::chrono::milliseconds wait)
+TEvent NextEvent(TTestClient& client, std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd entry { client.ReportDescriptor(), POLLIN, 0 };
         if (poll(&entry, 1, 50) > 0)
-            if (const TEvent event = client.NextSessionEvent(); event != TEvent::Pending)
+            if (const TEvent event = client.NextEvent(); event != TEvent::Pending)
                 return event;
     }
     return TEvent::Pending;
@@ -210,7 +207,7 @@ TEST_P(HostileManagers, TheWaitEndsAndTheClientProcessGoes)
 {
     const THostileCase& c = GetParam();
     TManager manager = Hostile(c.Mode, c.Option);
-    TSessionClient client(manager.Ids(), Program, 1s);
+    TTestClient client(manager.Ids(), Program, 1s);
     const pid_t process = client.ClientProcess();
     EXPECT_GT(process, 0);
     const TOutcome outcome = client.Settle();
@@ -240,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(All, HostileManagers,
 TEST(SessionClient, StaleTcpEntriesCostTheWaitAndNoMore)
 {
     for (const int count : { 1, 3, 500 }) {
-        TSessionClient client(StaleTcpIds(count), Program, 1s);
+        TTestClient client(StaleTcpIds(count), Program, 1s);
         // libICE tries each address again for seconds: as long as a silent manager.
         EXPECT_EQ(client.Settle(), TOutcome::Silent) << count << " entries";
         EXPECT_TRUE(ProcessGone(client.ClientProcess()));
@@ -251,7 +248,7 @@ TEST(SessionClient, AddressesLibIceRejectsAreRefusedOrUnreachable)
 {
     for (const char* ids : { "garbage", "unknown/host:1",
              "local/host:", "tcp/:", "local/host:/tmp/triangle-nobody-listens-here" }) {
-        TSessionClient client(ids, Program, 1s);
+        TTestClient client(ids, Program, 1s);
         const TOutcome outcome = client.Settle();
         EXPECT_EQ(outcome, TOutcome::Refused) << ids;
     }
@@ -269,7 +266,7 @@ TEST(SessionClient, AnAuthorityFileThatNeverEndsCostsTheWait)
     for (const std::string& authority : { fifo, std::string("/dev/zero") }) {
         TManager manager({ TRIANGLE_XSMP_MANAGER });
         setenv("ICEAUTHORITY", authority.c_str(), 1);
-        TSessionClient client(manager.Ids(), Program, 1s);
+        TTestClient client(manager.Ids(), Program, 1s);
         EXPECT_NE(client.Settle(), TOutcome::Registered) << authority;
         EXPECT_TRUE(ProcessGone(client.ClientProcess()));
     }
@@ -283,7 +280,7 @@ TEST(SessionClient, AnAuthorityFileThatNeverEndsCostsTheWait)
 TEST(SessionClient, ARealManagerRegistersItAndALogoffEndsWithDie)
 {
     TManager manager({ TRIANGLE_XSMP_MANAGER });
-    TSessionClient client(manager.Ids(), Program, 1s);
+    TTestClient client(manager.Ids(), Program, 1s);
     ASSERT_EQ(client.Settle(), TOutcome::Registered);
     EXPECT_TRUE(client.Trouble().empty());
     // One connection: the client's own, with nothing before it.
@@ -332,7 +329,7 @@ TEST(SessionClient, EveryFormOfARealManagersAddressRegisters)
             ids.push_back(id.substr(0, at + 1) + id.substr(at + 16));
     for (const std::string& id : ids) {
         {
-            TSessionClient client(id, Program, 1s);
+            TTestClient client(id, Program, 1s);
             ASSERT_EQ(client.Settle(), TOutcome::Registered) << id << ": " << client.Trouble();
             manager.Expect({ "registered" });
         }
@@ -345,7 +342,7 @@ TEST(SessionClient, EveryFormOfARealManagersAddressRegisters)
 TEST(SessionClient, ARegistrationThatCameWhileTheProgramWasBusyCounts)
 {
     TManager manager({ TRIANGLE_XSMP_MANAGER });
-    TSessionClient client(manager.Ids(), Program, 1s);
+    TTestClient client(manager.Ids(), Program, 1s);
     manager.Expect({ "registered" });
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(client.Settle(), TOutcome::Registered) << client.Trouble();
@@ -354,7 +351,7 @@ TEST(SessionClient, ARegistrationThatCameWhileTheProgramWasBusyCounts)
 TEST(SessionClient, ACancelledShutdownKeepsTheProgramInTheSession)
 {
     TManager manager({ TRIANGLE_XSMP_MANAGER });
-    TSessionClient client(manager.Ids(), Program, 1s);
+    TTestClient client(manager.Ids(), Program, 1s);
     ASSERT_EQ(client.Settle(), TOutcome::Registered);
     manager.Expect({ "registered" });
     manager.Say("cancel");
@@ -370,7 +367,7 @@ TEST(SessionClient, ACancelledShutdownKeepsTheProgramInTheSession)
 TEST(SessionClient, AManagerThatNeverRegistersCostsTheWait)
 {
     TManager manager({ TRIANGLE_XSMP_MANAGER, "--never-register" });
-    TSessionClient client(manager.Ids(), Program, 1s);
+    TTestClient client(manager.Ids(), Program, 1s);
     EXPECT_EQ(client.Settle(), TOutcome::Silent);
     EXPECT_TRUE(ProcessGone(client.ClientProcess()));
     manager.Expect({ "ignored" });
@@ -380,7 +377,7 @@ TEST(SessionClient, AManagerThatCrashesAfterTheRegistrationCostsTheSessionOnly)
 {
     for (const int signal : { SIGKILL, SIGSEGV }) {
         TManager manager({ TRIANGLE_XSMP_MANAGER });
-        TSessionClient client(manager.Ids(), Program, 1s);
+        TTestClient client(manager.Ids(), Program, 1s);
         ASSERT_EQ(client.Settle(), TOutcome::Registered);
         manager.Expect({ "registered" });
         manager.Kill(signal);
@@ -394,7 +391,7 @@ TEST(SessionClient, TheProgramEndingEndsTheClientAndLeavesTheSession)
     TManager manager({ TRIANGLE_XSMP_MANAGER });
     pid_t process = -1;
     {
-        TSessionClient client(manager.Ids(), Program, 1s);
+        TTestClient client(manager.Ids(), Program, 1s);
         ASSERT_EQ(client.Settle(), TOutcome::Registered);
         process = client.ClientProcess();
         manager.Expect({ "registered" });

@@ -1,11 +1,12 @@
-// The desktop guard's report on the buses, with the bus library Qt uses doing
+// The bus check's report on the buses, with the bus library Qt uses doing
 // the talking: a bus daemon of the system's for buses that answer, a
 // stand-in launcher on it that owns the launcher's name and never answers, and
 // sockets that stay silent, hang up, refuse the login, answer it and then say
 // nothing, or flood the connection with signals.
 
 #include "bound_sockets.h"
-#include "desktop/desktop_guard.h"
+#include "desktop/bus_check.h"
+#include "processes.h"
 
 #include <atomic>
 #include <cerrno>
@@ -26,7 +27,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using TBuses = TDesktopGuard::TBuses;
+using TBuses = TBusCheck::TBuses;
 
 // The environment variable as a case needs it, put back as it was at the end.
 class TScopedEnv {
@@ -59,8 +60,8 @@ private:
 // The buses alone, as on Wayland: no display is read.
 TBuses AskBuses(std::chrono::milliseconds wait)
 {
-    TDesktopGuard guard(TDesktopGuard::TPeers { true, {}, {}, {} }, wait);
-    return guard.AwaitBuses();
+    TBusCheck check(TBusPlan {}, wait);
+    return check.Await();
 }
 
 enum class TManner { Silent, HangsUp, Answers, AnswersThenSilent, Dribbles, Floods };
@@ -233,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(All, SessionBusKinds,
 // No socket is bound here.
 const std::string Nowhere = "unix:path=/tmp/triangle-guard-test-nobody-listens";
 
-TEST(DesktopGuardBuses, NoBusListeningFailsAtOnce)
+TEST(BusCheck, NoBusListeningFailsAtOnce)
 {
     const TScopedEnv session("DBUS_SESSION_BUS_ADDRESS", Nowhere.c_str());
     const TScopedEnv accessibility("AT_SPI_BUS_ADDRESS", nullptr);
@@ -241,7 +242,7 @@ TEST(DesktopGuardBuses, NoBusListeningFailsAtOnce)
     EXPECT_EQ(AskBuses(10min), TBuses::Answered);
 }
 
-TEST(DesktopGuardBuses, TheFirstAddressThatTakesTheConnectionDecides)
+TEST(BusCheck, TheFirstAddressThatTakesTheConnectionDecides)
 {
     TFakeBus silent(TManner::Silent);
     TFakeBus hangsUp(TManner::HangsUp);
@@ -254,7 +255,7 @@ TEST(DesktopGuardBuses, TheFirstAddressThatTakesTheConnectionDecides)
     EXPECT_FALSE(hangsUp.Connected());
 }
 
-TEST(DesktopGuardBuses, TheAccessibilityBusNamedAloneIsAskedAlone)
+TEST(BusCheck, TheAccessibilityBusNamedAloneIsAskedAlone)
 {
     TFakeBus accessibilityBus(TManner::Silent);
     TFakeBus sessionBus(TManner::Silent);
@@ -265,7 +266,7 @@ TEST(DesktopGuardBuses, TheAccessibilityBusNamedAloneIsAskedAlone)
     EXPECT_FALSE(sessionBus.Connected());
 }
 
-TEST(DesktopGuardBuses, WithoutAnAddressTheRuntimeFoldersBusIsTheSessionBus)
+TEST(BusCheck, WithoutAnAddressTheRuntimeFoldersBusIsTheSessionBus)
 {
     char folder[] = "/tmp/triangle-guard-runtime-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -284,9 +285,7 @@ TEST(DesktopGuardBuses, WithoutAnAddressTheRuntimeFoldersBusIsTheSessionBus)
     rmdir(folder);
 }
 
-bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
-
-TEST(DesktopGuardBuses, AnAddressThatStartsAProgramCostsTheWaitAndTheProgramEnds)
+TEST(BusCheck, AnAddressThatStartsAProgramCostsTheWaitAndTheProgramEnds)
 {
     char folder[] = "/tmp/triangle-guard-exec-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -353,7 +352,7 @@ private:
     std::string address_;
 };
 
-TEST(DesktopGuardBuses, ARealBusAnswersEveryStep)
+TEST(BusCheck, ARealBusAnswersEveryStep)
 {
     TBusDaemon daemon;
     if (daemon.Address().empty())
@@ -401,7 +400,7 @@ private:
     bool owns_ = false;
 };
 
-TEST(DesktopGuardBuses, ALauncherThatNeverAnswersCostsAccessibilityOnly)
+TEST(BusCheck, ALauncherThatNeverAnswersCostsAccessibilityOnly)
 {
     TBusDaemon daemon;
     if (daemon.Address().empty())
@@ -411,13 +410,6 @@ TEST(DesktopGuardBuses, ALauncherThatNeverAnswersCostsAccessibilityOnly)
     const TScopedEnv accessibility("AT_SPI_BUS_ADDRESS", nullptr);
     const TScopedEnv session("DBUS_SESSION_BUS_ADDRESS", daemon.Address().c_str());
     EXPECT_EQ(AskBuses(500ms), TBuses::AccessibilityBusSilent);
-}
-
-TEST(DesktopGuardBuses, NothingToMeetStartsNoProcess)
-{
-    TDesktopGuard guard(TDesktopGuard::TPeers {}, 1s);
-    EXPECT_EQ(guard.Process(), -1);
-    EXPECT_EQ(guard.AwaitBuses(), TBuses::Answered);
 }
 
 } // namespace
