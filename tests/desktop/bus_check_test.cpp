@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -410,6 +411,80 @@ TEST(BusCheck, ALauncherThatNeverAnswersCostsAccessibilityOnly)
     const TScopedEnv accessibility("AT_SPI_BUS_ADDRESS", nullptr);
     const TScopedEnv session("DBUS_SESSION_BUS_ADDRESS", daemon.Address().c_str());
     EXPECT_EQ(AskBuses(500ms), TBuses::AccessibilityBusSilent);
+}
+
+// The program killed while a bus's unixexec: program runs, one that ignores
+// SIGTERM and SIGHUP: neither the check nor that program stays. Each helper
+// ends with the program by its parent-death signal, its group with it.
+TEST(BusCheck, TheProgramKilledLeavesNeitherTheCheckNorWhatItStarted)
+{
+    char folder[] = "/tmp/triangle-check-kill-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string pids = std::string(folder) + "/pids";
+    const std::string address
+        = "unixexec:path=/bin/"
+          "sh,argv1=-c,argv2=trap%20%27%27%20TERM%20HUP%3b%20echo%20%24%24%20%3e%3e"
+        + pids + "%3b%20exec%20sleep%20600";
+    const pid_t program = fork();
+    if (program == 0) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        unsetenv("AT_SPI_BUS_ADDRESS");
+        TBusCheck check(TBusPlan {}, std::chrono::minutes(10));
+        std::ofstream(pids, std::ios::app) << check.Process() << "\n";
+        check.Await();
+        _exit(0);
+    }
+    ASSERT_GT(program, 0);
+    std::vector<pid_t> started;
+    for (int i = 0; i < 250 && started.size() < 2; ++i) {
+        std::this_thread::sleep_for(20ms);
+        started.clear();
+        std::ifstream list(pids);
+        for (pid_t pid = 0; list >> pid;)
+            started.push_back(pid);
+    }
+    ASSERT_EQ(started.size(), 2u) << "the check or the address's program never ran";
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    for (const pid_t pid : started) {
+        for (int i = 0; i < 100 && !ProcessGone(pid); ++i)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(ProcessGone(pid)) << pid << " stays";
+        if (!ProcessGone(pid))
+            kill(pid, SIGKILL); // what a failure leaves goes all the same
+    }
+    unlink(pids.c_str());
+    rmdir(folder);
+}
+
+// The check's end is seen at once, whatever its wait: no process but the
+// check holds the report's write end.
+TEST(BusCheck, ACheckThatDiesEndsTheWaitAtOnce)
+{
+    TFakeBus silent(TManner::Silent);
+    const TScopedEnv session("DBUS_SESSION_BUS_ADDRESS", silent.Address().c_str());
+    const TScopedEnv accessibility("AT_SPI_BUS_ADDRESS", nullptr);
+    TBusCheck check(TBusPlan {}, std::chrono::minutes(10));
+    ASSERT_GT(check.Process(), 0);
+    std::this_thread::sleep_for(100ms);
+    kill(check.Process(), SIGKILL);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(check.Await(), TBuses::SessionBusSilent);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+}
+
+TEST(BusCheckDeathTest, AFailedForkSaysThatTheForkFailed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RefuseForks();
+            TBusCheck check(TBusPlan {}, 1s);
+            const bool said = check.Await() == TBuses::Unchecked
+                && check.Failure().find("the fork failed") != std::string::npos;
+            std::_Exit(said ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -400,4 +400,18 @@ TEST(SessionClient, TheProgramEndingEndsTheClientAndLeavesTheSession)
     manager.Expect({ "closed" });
 }
 
+TEST(SessionClientDeathTest, AFailedForkSaysThatTheForkFailed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RefuseForks();
+            TTestClient client("local/host:/tmp/.ICE-unix/1", Program, 1s);
+            const bool said = client.Settle() == TOutcome::Refused && client.ReportDescriptor() < 0
+                && client.Trouble().find("the fork failed") != std::string::npos;
+            std::_Exit(said ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 } // namespace
