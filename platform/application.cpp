@@ -8,6 +8,7 @@
 #include "form.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMainWindow>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -174,6 +175,13 @@ void TApplication::TState::RunningMessages(
 {
     TState& state = *Application->state_;
     state.desktop.LeaveIfLost(message, state.programName);
+    // Qt's X11 clipboard at the end, when the clipboard manager did not take
+    // the copied verdict within Qt's wait.
+    if (message.contains(QLatin1String("clipboard manager"))) {
+        SayLine(state.programName
+            + ": the clipboard manager did not take the copied verdict in time; it is lost");
+        return;
+    }
     if (state.earlierMessages)
         state.earlierMessages(type, context, message);
 }
@@ -219,10 +227,14 @@ TApplication::~TApplication()
     // From here to the process's end a signal ends the program at once; the
     // handlers stay.
     signalPipe.loopRunning = 0;
-    // The program's end (ExitWith): the teardown has a limit.
+    // The program's end (ExitWith): the teardown has a limit, with room for
+    // Qt's own wait of up to 5 s on X11 while it hands a clipboard that the
+    // program owns to the clipboard manager.
     if (exitCode_) {
         std::fflush(nullptr);
-        SetProcessDeadline(std::chrono::seconds(2), {}, *exitCode_);
+        const bool handsOver = state_->qt && QGuiApplication::platformName() == "xcb"
+            && QGuiApplication::clipboard()->ownsClipboard();
+        SetProcessDeadline(std::chrono::seconds(handsOver ? 7 : 2), {}, *exitCode_);
     }
     DestroyComponents(); // the forms go before the QApplication they live in
     state_->mainForm = nullptr;
@@ -232,6 +244,14 @@ TApplication::~TApplication()
     state_->sessionEvents.reset();
     state_->sessionWait.reset();
     state_->session.reset();
+    // On Wayland nothing is handed over at the end, and the window has gone
+    // with the forms: the compositor drops what is left of the client when
+    // its connection closes. Qt's teardown there can wait on its event thread
+    // for good, so the program ends now.
+    if (exitCode_ && state_->qt && QGuiApplication::platformName() == "wayland") {
+        std::fflush(nullptr);
+        _exit(*exitCode_);
+    }
     state_->qt.reset();
     // Qt's messages go where they went before this application object.
     qInstallMessageHandler(state_->earlierMessages);

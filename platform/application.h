@@ -57,10 +57,12 @@ public:
     int Run();
 
     // The process's end, for main: returns exitCode, and makes this object's
-    // end take at most 2 s. Should Qt's teardown inside it take longer, the
-    // process ends at once with exitCode, its output written out. On Wayland,
-    // Qt can wait there for good on a thread of its own that reads from the
-    // compositor; the window has gone by then.
+    // end take at most 2 s, or 7 s on X11 while the program owns the
+    // clipboard, which leaves Qt its 5 s to hand it to a clipboard manager.
+    // Should Qt's teardown inside it take longer, the process ends at once
+    // with exitCode, its output written out. On Wayland it ends with exitCode
+    // as soon as the window has gone, without Qt's teardown, which can wait
+    // there for good on a thread of its own that reads from the compositor.
     int ExitWith(int exitCode);
 
     const std::string& Title() const;
