@@ -145,6 +145,15 @@ public:
         kill(pid_, signal);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
+        // A manager killed outright leaves its socket files behind.
+        for (std::size_t start = 0; start < ids_.size();) {
+            const std::size_t end = std::min(ids_.find(',', start), ids_.size());
+            const std::string id = ids_.substr(start, end - start);
+            if (const auto colon = id.find(":/");
+                (id.starts_with("local/") || id.starts_with("unix/")) && colon != std::string::npos)
+                unlink(id.substr(colon + 1).c_str());
+            start = end + 1;
+        }
     }
 
 private:
