@@ -22,7 +22,7 @@ struct TDeadline {
 };
 TDeadline deadline;
 
-void Watch(Clock::time_point at, std::string line, int exitCode)
+void Watch(Clock::time_point at, const std::string& line, int exitCode)
 {
     std::unique_lock held(deadline.lock);
     if (deadline.calledOff.wait_until(held, at, [] { return !deadline.set; }))
