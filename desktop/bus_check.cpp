@@ -27,19 +27,24 @@ std::unique_ptr<THelperProcess> LaunchersCheck()
 
 } // namespace
 
-TBusCheck::TBusCheck(const TBusPlan& plan, std::chrono::milliseconds wait)
-    : helper_(LaunchersCheck())
+TBusCheck::TBusCheck(const std::optional<TBusPlan>& plan, std::chrono::milliseconds wait)
+    : planned_(plan.has_value())
+    , helper_(LaunchersCheck())
     , deadline_(Clock::now() + wait)
 {
-    if (!helper_)
+    if (!helper_ && plan)
         helper_ = std::make_unique<THelperProcess>([&plan](int reportFd) {
-            TakeBusSteps(
-                plan, [reportFd](TBusStep step) { ReportByte(reportFd, static_cast<char>(step)); });
+            TakeBusSteps(*plan,
+                [reportFd](TBusStep step) { ReportByte(reportFd, static_cast<char>(step)); });
         });
 }
 
 TBusCheck::TBuses TBusCheck::Await()
 {
+    if (!planned_ || !helper_) {
+        helper_.reset();
+        return TBuses::Answered;
+    }
     if (!helper_->Failure().empty())
         return TBuses::Unchecked;
     char last = 0;

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TBusCheck {
@@ -27,19 +28,22 @@ public:
     };
 
     // The launcher's check, or a new one; the buses may take `wait` from now.
-    explicit TBusCheck(
-        const TBusPlan& plan, std::chrono::milliseconds wait = std::chrono::seconds(1));
+    // Without a plan (Qt's bridge does not start), a check of the launcher's
+    // is ended and none is started.
+    explicit TBusCheck(const std::optional<TBusPlan>& plan,
+        std::chrono::milliseconds wait = std::chrono::seconds(1));
 
     // Waits for the last step, at most until the wait has passed; ends the check.
     TBuses Await();
-    std::string Failure() const { return helper_->Failure(); }
-    pid_t Process() const { return helper_->Process(); }
+    std::string Failure() const { return helper_ ? helper_->Failure() : std::string(); }
+    pid_t Process() const { return helper_ ? helper_->Process() : -1; }
 
     // The environment variable by which the launcher hands its check over:
     // "<read end of the pipe> <process>".
     static constexpr const char* Handover = "TRIANGLE_BUS_CHECK";
 
 private:
+    bool planned_ = false;
     std::unique_ptr<THelperProcess> helper_;
     std::chrono::steady_clock::time_point deadline_;
 };

@@ -53,24 +53,21 @@ std::unique_ptr<TSessionClient> TDesktopConnection::Prepare(
     if (!manager.empty())
         session = std::make_unique<TSessionClient>(manager, ProgramFile(programPath));
 
-    if (const auto plan = BusPlanFromEnvironment()) {
-        TBusCheck check(*plan);
-        switch (check.Await()) {
-        case TBusCheck::TBuses::Answered:
-            break;
-        case TBusCheck::TBuses::SessionBusSilent:
-            KeepQtOffTheBuses(programName, "the session bus does not answer", true);
-            break;
-        case TBusCheck::TBuses::AccessibilityBusSilent:
-            KeepQtOffTheBuses(programName, "the accessibility bus does not answer", false);
-            break;
-        case TBusCheck::TBuses::Unchecked:
-            KeepQtOffTheBuses(
-                programName, "cannot check the desktop's buses: " + check.Failure(), true);
-            break;
-        }
+    TBusCheck check(BusPlanFromEnvironment());
+    switch (check.Await()) {
+    case TBusCheck::TBuses::Answered:
+        break;
+    case TBusCheck::TBuses::SessionBusSilent:
+        KeepQtOffTheBuses(programName, "the session bus does not answer", true);
+        break;
+    case TBusCheck::TBuses::AccessibilityBusSilent:
+        KeepQtOffTheBuses(programName, "the accessibility bus does not answer", false);
+        break;
+    case TBusCheck::TBuses::Unchecked:
+        KeepQtOffTheBuses(
+            programName, "cannot check the desktop's buses: " + check.Failure(), true);
+        break;
     }
-    unsetenv(TBusCheck::Handover);
     return session;
 }
 
