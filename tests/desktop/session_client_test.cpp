@@ -409,6 +409,37 @@ TEST(SessionClient, TheProgramEndingEndsTheClientAndLeavesTheSession)
     manager.Expect({ "closed" });
 }
 
+// The program killed outright while its session client waits inside libICE
+// on a manager that never answers: the client goes with the program, by the
+// parent-death signal, instead of staying on its own.
+TEST(SessionClient, TheProgramKilledLeavesNoClient)
+{
+    TManager manager = Hostile("silent");
+    std::array<int, 2> told {};
+    ASSERT_EQ(pipe(told.data()), 0);
+    const pid_t program = fork();
+    if (program == 0) {
+        close(told[0]);
+        TTestClient client(manager.Ids(), Program, 1s);
+        const pid_t process = client.ClientProcess();
+        [[maybe_unused]] const auto written = write(told[1], &process, sizeof process);
+        for (;;)
+            pause();
+    }
+    close(told[1]);
+    pid_t client = -1;
+    ASSERT_EQ(read(told[0], &client, sizeof client), static_cast<ssize_t>(sizeof client));
+    close(told[0]);
+    std::this_thread::sleep_for(200ms); // inside libICE's wait by now
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    for (int i = 0; i < 100 && !ProcessGone(client); ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(ProcessGone(client));
+    if (!ProcessGone(client))
+        kill(client, SIGKILL); // what a failure leaves goes all the same
+}
+
 TEST(SessionClientDeathTest, AFailedForkSaysThatTheForkFailed)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
