@@ -176,6 +176,25 @@ std::optional<std::string> AddressOnDisplay()
     return address;
 }
 
+// The session bus's own answers, then the launcher's steps and the
+// accessibility bus it names.
+void SessionBusSteps(DBusConnection* session, const std::function<void(TBusStep)>& finished)
+{
+    // The menu bar's question comes first, while the window is made.
+    HasOwner(session, MenuRegistrar);
+    const bool launcherThere = HasOwner(session, Launcher);
+    if (launcherThere)
+        AskOwner(session, Launcher);
+    finished(TBusStep::SessionCalls);
+    if (!launcherThere)
+        return;
+    const bool on = std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != nullptr
+        || StatusOn(session, "ScreenReaderEnabled") || StatusOn(session, "IsEnabled");
+    if (on)
+        if (const std::string address = LauncherAddress(session); !address.empty())
+            Connection(address.c_str());
+}
+
 } // namespace
 
 void TakeBusSteps(const TBusPlan& plan, const std::function<void(TBusStep)>& finished)
@@ -186,27 +205,15 @@ void TakeBusSteps(const TBusPlan& plan, const std::function<void(TBusStep)>& fin
         finished(TBusStep::Done);
         return;
     }
-    const TConnection session = SessionBus();
-    finished(TBusStep::SessionBus);
-    if (!session) {
-        finished(TBusStep::Done); // Qt finds no bus either, at once
-        return;
+    if (const TConnection session = SessionBus(); session) {
+        finished(TBusStep::SessionBus);
+        SessionBusSteps(session.get(), finished);
+        finished(TBusStep::Launcher);
+    } else {
+        finished(TBusStep::SessionBus); // Qt finds no bus either, at once
+        finished(TBusStep::Launcher);
     }
-    // The menu bar's question comes first, while the window is made.
-    HasOwner(session.get(), MenuRegistrar);
-    const bool launcherThere = HasOwner(session.get(), Launcher);
-    if (launcherThere)
-        AskOwner(session.get(), Launcher);
-    finished(TBusStep::SessionCalls);
-    if (launcherThere) {
-        const bool on = std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != nullptr
-            || StatusOn(session.get(), "ScreenReaderEnabled")
-            || StatusOn(session.get(), "IsEnabled");
-        if (on)
-            if (const std::string address = LauncherAddress(session.get()); !address.empty())
-                Connection(address.c_str());
-    }
-    finished(TBusStep::Launcher);
+    // With or without a session bus, Qt's X11 platform reads the display's.
     if (plan.ReadsDisplay) {
         const std::optional<std::string> address = AddressOnDisplay();
         finished(TBusStep::Display);
@@ -214,4 +221,16 @@ void TakeBusSteps(const TBusPlan& plan, const std::function<void(TBusStep)>& fin
             Connection(address->c_str());
     }
     finished(TBusStep::Done);
+}
+
+std::optional<TBusPlan> BusPlanFromEnvironment()
+{
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    const std::string platform = chosen ? chosen : "";
+    if (platform.starts_with("offscreen") || platform.starts_with("minimal"))
+        return std::nullopt;
+    const char* display = std::getenv("DISPLAY");
+    TBusPlan plan;
+    plan.ReadsDisplay = platform.starts_with("xcb") || (platform.empty() && display && *display);
+    return plan;
 }

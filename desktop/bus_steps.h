@@ -2,8 +2,16 @@
 
 // The steps Qt's bridge to assistive tools (AT-SPI) takes on the desktop's
 // buses at its start, taken with the same library Qt uses (libdbus-1), in the
-// desktop guard's process (desktop_guard.h), so that a bus that never answers
-// keeps only that process waiting.
+// bus check's process (bus_check.h), so that a bus that never answers keeps
+// only that process waiting.
+//
+// They follow the start-up of Qt 6.4 and Qt 6.8 (QSpiAccessibleBridge,
+// QDBusMenuConnection, QXcbIntegration's AT_SPI_BUS): which buses they use,
+// in which order, and which of them Qt waits on. Should a Qt release change
+// them, tests/e2e/test_peers.py fails: its silent and hostile buses must each
+// leave the window within 1.5 s
+// (test_a_bus_that_keeps_the_library_waiting_costs_accessibility_not_the_window
+// and its neighbours).
 //
 // The bridge connects to the accessibility bus alone when AT_SPI_BUS_ADDRESS
 // is set. Otherwise it connects to the session bus (its address, or the
@@ -11,7 +19,8 @@
 // accessibility launcher (org.a11y.Bus) is there, asks it whether assistive
 // tools are on, and if so for the accessibility bus's address, and connects
 // to that bus. On X11 it also connects to the bus whose address a launcher
-// left on the display's root window (AT_SPI_BUS). The menu bar asks the
+// left on the display's root window (AT_SPI_BUS), with or without a session
+// bus. The menu bar asks the
 // session bus whether a global menu's registrar is there, and the bridge asks
 // the bus for the launcher's owner before it asks the launcher. Each of these waits
 // without a useful limit in the library; here each finished step is reported.
@@ -19,6 +28,7 @@
 // Leaves out: what Qt does on the buses once they have answered all of this.
 
 #include <functional>
+#include <optional>
 
 // Where the steps stand, in their order; the report names the last one finished.
 enum class TBusStep : char {
@@ -32,6 +42,10 @@ enum class TBusStep : char {
 struct TBusPlan {
     bool ReadsDisplay = false; // Qt's X11 platform: the root window's address too
 };
+
+// The plan for the platform Qt will start on; nothing where Qt's bridge does
+// not start (the offscreen and minimal platforms).
+std::optional<TBusPlan> BusPlanFromEnvironment();
 
 // Takes the steps in the order Qt takes them, calling `finished` after each.
 void TakeBusSteps(const TBusPlan& plan, const std::function<void(TBusStep)>& finished);

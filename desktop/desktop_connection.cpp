@@ -1,23 +1,16 @@
 #include "desktop/desktop_connection.h"
 
+#include "desktop/bus_check.h"
+#include "desktop/program_line.h"
 #include "desktop/wayland_desktop.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <array>
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
-
-// Qt's bridge to assistive tools runs on the desktop's platforms, not on the
-// offscreen one the tests use.
-bool TalksToAssistiveTools()
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    return !platform.startsWith("offscreen") && !platform.startsWith("minimal");
-}
 
 bool OnX11() { return qgetenv("QT_QPA_PLATFORM").startsWith("xcb"); }
 
@@ -34,19 +27,17 @@ std::string ProgramFile(const char* programPath)
 // Given as the accessibility bus's, Qt's bridge connects to it alone, fails,
 // and stays off; given as the session bus's, nothing else of Qt waits on the
 // silent one either.
-void KeepQtOffTheBuses(std::string_view programName, bool sessionToo)
+void KeepQtOffTheBuses(std::string_view programName, const std::string& why, bool sessionToo)
 {
     if (sessionToo)
         qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("disabled:"));
     qputenv("AT_SPI_BUS_ADDRESS", QByteArray("disabled:"));
-    std::fprintf(stderr, "%.*s: the %s bus does not answer; starting without accessibility\n",
-        static_cast<int>(programName.size()), programName.data(),
-        sessionToo ? "session" : "accessibility");
+    SayLine(std::string(programName) + ": " + why + "; starting without accessibility");
 }
 
 } // namespace
 
-std::unique_ptr<TDesktopGuard> TDesktopConnection::Prepare(
+std::unique_ptr<TSessionClient> TDesktopConnection::Prepare(
     std::string_view programName, const char* programPath)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -55,28 +46,29 @@ std::unique_ptr<TDesktopGuard> TDesktopConnection::Prepare(
         PrepareForDisplayLoss();
 
     // Qt's session management would run libICE in the program itself; the
-    // guard's session client runs it in a process of its own instead.
-    TDesktopGuard::TPeers peers;
-    peers.SessionManager = qEnvironmentVariable("SESSION_MANAGER").toStdString();
+    // session client runs it in a process of its own instead.
+    const std::string manager = qEnvironmentVariable("SESSION_MANAGER").toStdString();
     qunsetenv("SESSION_MANAGER");
-    peers.Buses = TalksToAssistiveTools();
-    peers.BusPlan.ReadsDisplay = OnX11();
-    if (!peers.Buses && peers.SessionManager.empty())
-        return nullptr;
-    if (!peers.SessionManager.empty())
-        peers.ProgramPath = ProgramFile(programPath);
-    auto guard = std::make_unique<TDesktopGuard>(peers);
-    switch (guard->AwaitBuses()) {
-    case TDesktopGuard::TBuses::Answered:
+    std::unique_ptr<TSessionClient> session;
+    if (!manager.empty())
+        session = std::make_unique<TSessionClient>(manager, ProgramFile(programPath));
+
+    TBusCheck check(BusPlanFromEnvironment());
+    switch (check.Await()) {
+    case TBusCheck::TBuses::Answered:
         break;
-    case TDesktopGuard::TBuses::SessionBusSilent:
-        KeepQtOffTheBuses(programName, true);
+    case TBusCheck::TBuses::SessionBusSilent:
+        KeepQtOffTheBuses(programName, "the session bus does not answer", true);
         break;
-    case TDesktopGuard::TBuses::AccessibilityBusSilent:
-        KeepQtOffTheBuses(programName, false);
+    case TBusCheck::TBuses::AccessibilityBusSilent:
+        KeepQtOffTheBuses(programName, "the accessibility bus does not answer", false);
+        break;
+    case TBusCheck::TBuses::Unchecked:
+        KeepQtOffTheBuses(
+            programName, "cannot check the desktop's buses: " + check.Failure(), true);
         break;
     }
-    return guard;
+    return session;
 }
 
 TDisplayWait TDesktopConnection::BoundConnection(const std::string& programName)

@@ -6,18 +6,18 @@
 //
 // Before Qt's application object connects: where an X display is named and the
 // user chose no platform, Qt's X11 platform is taken, which lets the program
-// place its window where it is designed to open. The desktop guard
-// (desktop_guard.h), a process of the program's own, meets the buses and the
-// session manager first, so that none can hang or crash the window: a bus that
-// does not answer in time costs accessibility, a session manager the session
-// management. On X11 a write to a server that has gone fails instead of ending
-// the program (x11_desktop.h). A display that never answers ends the start
+// place its window where it is designed to open. The bus check (bus_check.h)
+// meets the buses first, and the session client (session_client.h) the
+// session manager, each a process of the program's own, so that no peer can
+// hang or crash the window: a bus that does not answer in time costs
+// accessibility, a session manager the session management. On X11 a write to a server that has gone
+// fails instead of ending the program (x11_desktop.h). A display that never answers ends the start
 // with one line (display_wait.h), and so does a screen Qt cannot paint on.
 // Once connected, the loss of the X display or of the Wayland compositor
 // (wayland_desktop.h) ends the program with one line and exit code 1.
 
-#include "desktop/desktop_guard.h"
 #include "desktop/display_wait.h"
+#include "desktop/session_client.h"
 #include "desktop/x11_desktop.h"
 
 #include <memory>
@@ -30,14 +30,14 @@ class QWidget;
 
 class TDesktopConnection {
 public:
-    // Before the QGuiApplication is made: the platform, and the desktop's
-    // peers met by the guard, or nothing where there are none to meet. Qt's
-    // own session management is left without a manager. Call it before the
-    // process has threads.
-    static std::unique_ptr<TDesktopGuard> Prepare(
+    // Before the QGuiApplication is made: the platform, the buses checked,
+    // and the session client, or nothing where there is no session manager.
+    // Qt's own session management is left without a manager. Call it before
+    // the process has threads.
+    static std::unique_ptr<TSessionClient> Prepare(
         std::string_view programName, const char* programPath);
     // Bounds the making of the QGuiApplication, where Qt connects to the
-    // display: unless the guard it returns is gone within a few seconds, one
+    // display: unless the wait it returns is gone within a few seconds, one
     // line names the display and the program ends with exit code 1.
     static TDisplayWait BoundConnection(const std::string& programName);
     // Takes the connection of the QGuiApplication that exists now.

@@ -1,9 +1,10 @@
 #include "desktop/wayland_desktop.h"
 
+#include "desktop/program_line.h"
+
 #include <QByteArray>
 #include <QString>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -21,7 +22,7 @@ void LeaveForLostCompositor(const std::string& programName)
             pause(); // the first caller ends the program
     }
     const QByteArray display = qgetenv("WAYLAND_DISPLAY");
-    std::fprintf(stderr, "%s: lost the connection to its Wayland compositor %s\n",
-        programName.c_str(), display.isEmpty() ? "wayland-0" : display.constData());
+    SayLine(programName + ": lost the connection to its Wayland compositor "
+        + (display.isEmpty() ? "wayland-0" : display.constData()));
     std::_Exit(1);
 }

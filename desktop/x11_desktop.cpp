@@ -1,5 +1,7 @@
 #include "desktop/x11_desktop.h"
 
+#include "desktop/program_line.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -8,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -70,6 +71,53 @@ private:
     QWidget& window_;
 };
 
+// Gives its window the designed outer size and place once the window
+// manager tells the frame's extents, which came too late for the start.
+class TLateFrameWatch : public QObject, private QAbstractNativeEventFilter {
+public:
+    TLateFrameWatch(QWidget& window, QRect outer)
+        : QObject(&window)
+        , window_(window)
+        , outer_(outer)
+    {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        connection_ = x11 ? x11->connection() : nullptr;
+        if (connection_)
+            extents_ = Atom(connection_, "_NET_FRAME_EXTENTS");
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~TLateFrameWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t" || !connection_)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* changed = static_cast<const xcb_property_notify_event_t*>(message);
+        std::uint32_t sides[4]; // left, right, top, bottom
+        if (changed->atom != extents_ || changed->window != window_.internalWinId()
+            || !ReadCardinals(connection_, changed->window, extents_, XCB_ATOM_CARDINAL, sides))
+            return false;
+        // The client area inside the designed frame; set after Qt has taken
+        // the news itself.
+        const QRect client = outer_.adjusted(static_cast<int>(sides[0]), static_cast<int>(sides[2]),
+            -static_cast<int>(sides[1]), -static_cast<int>(sides[3]));
+        QMetaObject::invokeMethod(
+            &window_, [window = &window_, client] { window->setGeometry(client); },
+            Qt::QueuedConnection);
+        deleteLater();
+        return false;
+    }
+
+    QWidget& window_;
+    QRect outer_;
+    xcb_connection_t* connection_ = nullptr;
+    xcb_atom_t extents_ = XCB_ATOM_NONE;
+};
+
 } // namespace
 
 std::optional<QMargins> AskFrameExtents(QWindow& window)
@@ -114,6 +162,12 @@ std::optional<QMargins> AskFrameExtents(QWindow& window)
         pause = std::min(pause * 2, std::chrono::microseconds(2000));
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;
+}
+
+void TakeFrameWhenTold(QWidget& window, QRect outer)
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        new TLateFrameWatch(window, outer);
 }
 
 std::optional<std::string> UndrawableScreen(QWidget& window)
@@ -181,7 +235,7 @@ bool TX11Display::Lost(const QString& message) const
 
 void TX11Display::Leave(const std::string& programName)
 {
-    std::fprintf(stderr, "%s: lost the connection to its display %s\n", programName.c_str(),
-        qgetenv("DISPLAY").constData());
+    SayLine(
+        programName + ": lost the connection to its display " + qgetenv("DISPLAY").toStdString());
     std::_Exit(1);
 }

@@ -6,7 +6,7 @@
 // Implements:
 // - the frame extents, asked of the window manager before the window is first
 //   shown, so that the window opens with its outer frame where it is designed
-//   to be, without a jump;
+//   to be, without a jump; told later, they still give it that frame;
 // - a window that another program destroys under the program is closed, as
 //   the desktop closes it;
 // - a screen that Qt cannot paint on (fewer than 15 bits of true colour, such
@@ -20,6 +20,7 @@
 // alone speaks to the desktop.
 
 #include <QMargins>
+#include <QRect>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,10 @@ struct xcb_connection_t;
 // The frame's left, top, right and bottom widths; nothing where no X11 window
 // manager answers (Wayland, a bare X server, the offscreen platform).
 std::optional<QMargins> AskFrameExtents(QWindow& window);
+
+// When the window manager tells the frame's extents after the wait of
+// AskFrameExtents, `window` takes the outer size and place `outer`, once.
+void TakeFrameWhenTold(QWidget& window, QRect outer);
 
 // From now on `window` closes when another program destroys its native
 // window. The watch goes with the window.

@@ -131,7 +131,7 @@ void SaveYourself(SmcConn connection, SmPointer data, int, Bool, int, Bool)
 
 void Die(SmcConn, SmPointer data)
 {
-    Report("die");
+    Report("D");
     static_cast<TClient*>(data)->ended = true;
 }
 
@@ -156,7 +156,7 @@ void RunXsmpClient(const std::string& networkIds, const std::string& programPath
 {
     report = reportLine;
     if (const std::string trouble = LoadSessionLibraries(); !trouble.empty()) {
-        Report("refused " + trouble);
+        Report("F" + trouble);
         return;
     }
     library.IceSetErrorHandler(IgnoreIceError);
@@ -181,11 +181,11 @@ void RunXsmpClient(const std::string& networkIds, const std::string& programPath
                 | SmcShutdownCancelledProcMask,
             &callbacks, nullptr, &clientId, static_cast<int>(error.size()), error.data());
     if (!connection) {
-        Report("refused " + OneLine(error.data()));
+        Report("F" + OneLine(error.data()));
         return;
     }
     std::free(clientId);
-    Report("registered");
+    Report("R");
 
     const IceConn ice = library.SmcGetIceConnection(connection);
     while (!client.ended) {
@@ -194,7 +194,7 @@ void RunXsmpClient(const std::string& networkIds, const std::string& programPath
         if (poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR)
                 continue;
-            Report("lost");
+            Report("L");
             return;
         }
         // The program has ended: leave the session in an orderly way.
@@ -202,7 +202,7 @@ void RunXsmpClient(const std::string& networkIds, const std::string& programPath
             break;
         if (fds[0].revents
             && library.IceProcessMessages(ice, nullptr, nullptr) != IceProcessMessagesSuccess) {
-            Report("lost");
+            Report("L");
             return;
         }
     }

@@ -3,10 +3,12 @@
 #include "desktop/desktop_connection.h"
 #include "desktop/main_icon.h"
 #include "desktop/process_deadline.h"
+#include "desktop/program_line.h"
 #include "platform/event.h"
 #include "platform/form.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMainWindow>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -118,7 +120,7 @@ struct TApplication::TState {
         QtMsgType type, const QMessageLogContext& context, const QString& message);
     // What the session client reported: a registration, the session's end, or
     // why the program goes on without session management.
-    void TakeSessionEvent(TApplication& application, TDesktopGuard::TSession event);
+    void TakeSessionEvent(TApplication& application, TSessionClient::TEvent event);
 
     // The title, from the program file's name; the program's name in lines on
     // stderr, in lower case.
@@ -129,9 +131,9 @@ struct TApplication::TState {
 
     std::unique_ptr<TGuardedApplication> qt;
     std::unique_ptr<QSocketNotifier> termination;
-    // The desktop's peers met first, and the place in the desktop's session,
-    // while the program has one.
-    std::unique_ptr<TDesktopGuard> guard;
+    // The place in the desktop's session, while the program has one.
+    std::unique_ptr<TSessionClient> session;
+    bool sessionEnded = false; // the manager's Die came
     std::unique_ptr<QSocketNotifier> sessionEvents;
     std::unique_ptr<QTimer> sessionWait;
 
@@ -161,6 +163,13 @@ void TApplication::TState::RunningMessages(
 {
     TState& state = *Application->state_;
     state.desktop.LeaveIfLost(message, state.programName);
+    // Qt's X11 clipboard at the end, when the clipboard manager did not take
+    // the copied verdict within Qt's wait.
+    if (message.contains(QLatin1String("clipboard manager"))) {
+        SayLine(state.programName
+            + ": the clipboard manager did not take the copied verdict in time; it is lost");
+        return;
+    }
     if (state.earlierMessages)
         state.earlierMessages(type, context, message);
 }
@@ -182,7 +191,7 @@ TApplication::TApplication(int& argc, char** argv)
     }
     // Before Qt starts its threads; the registration goes on while the
     // window opens.
-    state.guard = TDesktopConnection::Prepare(state.programName, argc > 0 ? argv[0] : "triangle");
+    state.session = TDesktopConnection::Prepare(state.programName, argc > 0 ? argv[0] : "triangle");
     state.earlierMessages = qInstallMessageHandler(&TState::StartupMessages);
     {
         const TDisplayWait connecting = TDesktopConnection::BoundConnection(state.programName);
@@ -205,17 +214,29 @@ TApplication::~TApplication()
     // From here to the process's end a signal ends the program at once; the
     // handlers stay.
     signalPipe.loopRunning = 0;
-    // The program's end (ExitWith): the teardown has a limit.
+    // The program's end (ExitWith): the teardown has a limit, with room for
+    // Qt's own wait of up to 5 s on X11 while it hands a clipboard that the
+    // program owns to the clipboard manager.
     if (exitCode_) {
         std::fflush(nullptr);
-        SetProcessDeadline(std::chrono::seconds(2), {}, *exitCode_);
+        const bool handsOver = state_->qt && QGuiApplication::platformName() == "xcb"
+            && QGuiApplication::clipboard()->ownsClipboard();
+        SetProcessDeadline(std::chrono::seconds(handsOver ? 7 : 2), {}, *exitCode_);
     }
     DestroyComponents(); // the forms go before the QApplication they live in
     state_->mainForm = nullptr;
     state_->termination.reset();
     state_->sessionEvents.reset();
     state_->sessionWait.reset();
-    state_->guard.reset();
+    state_->session.reset();
+    // On Wayland nothing is handed over at the end, and the window has gone
+    // with the forms: the compositor drops what is left of the client when
+    // its connection closes. Qt's teardown there can wait on its event thread
+    // for good, so the program ends now.
+    if (exitCode_ && state_->qt && QGuiApplication::platformName() == "wayland") {
+        std::fflush(nullptr);
+        _exit(*exitCode_);
+    }
     state_->qt.reset();
     // Qt's messages go where they went before this application object.
     qInstallMessageHandler(state_->earlierMessages);
@@ -261,49 +282,56 @@ void TApplication::EndSession()
 void TApplication::JoinSession()
 {
     TState& state = *state_;
-    if (!state.guard || !state.guard->AsksSessionManager())
+    if (!state.session)
         return;
-    state.sessionEvents
-        = std::make_unique<QSocketNotifier>(state.guard->ReportDescriptor(), QSocketNotifier::Read);
+    // What came while the window was made counts.
+    state.TakeSessionEvent(*this, state.session->NextEvent());
+    if (state.session->ReportDescriptor() < 0 || state.sessionEnded)
+        return;
+    state.sessionEvents = std::make_unique<QSocketNotifier>(
+        state.session->ReportDescriptor(), QSocketNotifier::Read);
     QObject::connect(state.sessionEvents.get(), &QSocketNotifier::activated,
-        [this] { state_->TakeSessionEvent(*this, state_->guard->NextSessionEvent()); });
+        [this] { state_->TakeSessionEvent(*this, state_->session->NextEvent()); });
     state.sessionWait = std::make_unique<QTimer>();
     state.sessionWait->setSingleShot(true);
     QObject::connect(state.sessionWait.get(), &QTimer::timeout,
-        [this] { state_->TakeSessionEvent(*this, state_->guard->GiveUpSession()); });
-    state.sessionWait->start(state.guard->SessionWaitLeft());
-    // What came while the window was made counts.
-    state.TakeSessionEvent(*this, state.guard->NextSessionEvent());
+        [this] { state_->TakeSessionEvent(*this, state_->session->GiveUp()); });
+    state.sessionWait->start(state.session->WaitLeft());
 }
 
-void TApplication::TState::TakeSessionEvent(
-    TApplication& application, TDesktopGuard::TSession event)
+void TApplication::TState::TakeSessionEvent(TApplication& application, TSessionClient::TEvent event)
 {
     TState& state = *this;
     switch (event) {
-    case TDesktopGuard::TSession::Pending:
+    case TSessionClient::TEvent::Pending:
         return;
-    case TDesktopGuard::TSession::Registered:
-        state.sessionWait->stop();
+    case TSessionClient::TEvent::Registered:
+        if (state.sessionWait)
+            state.sessionWait->stop();
         return;
-    case TDesktopGuard::TSession::Die:
-        state.sessionEvents->setEnabled(false);
-        application.EndSession();
+    case TSessionClient::TEvent::Die:
+        state.sessionEnded = true;
+        if (state.sessionEvents)
+            state.sessionEvents->setEnabled(false);
+        if (signalPipe.loopRunning)
+            application.EndSession();
         return;
-    case TDesktopGuard::TSession::Lost:
-        std::fprintf(stderr, "%s: %s; going on without session management\n",
-            state.programName.c_str(), state.guard->SessionTrouble().c_str());
+    case TSessionClient::TEvent::Lost:
+        SayLine(state.programName + ": " + state.session->Trouble()
+            + "; going on without session management");
         break;
-    case TDesktopGuard::TSession::Silent:
-    case TDesktopGuard::TSession::Refused:
-    case TDesktopGuard::TSession::Unreadable:
-        std::fprintf(stderr, "%s: %s; starting without session management\n",
-            state.programName.c_str(), state.guard->SessionTrouble().c_str());
+    case TSessionClient::TEvent::Silent:
+    case TSessionClient::TEvent::Refused:
+    case TSessionClient::TEvent::Unreadable:
+        SayLine(state.programName + ": " + state.session->Trouble()
+            + "; starting without session management");
         break;
     }
-    // Watched no more: the descriptor closes with the guard.
-    state.sessionEvents->setEnabled(false);
-    state.sessionWait->stop();
+    // Watched no more: the descriptor closes with the client.
+    if (state.sessionEvents)
+        state.sessionEvents->setEnabled(false);
+    if (state.sessionWait)
+        state.sessionWait->stop();
 }
 
 int TApplication::Run()
@@ -317,8 +345,12 @@ int TApplication::Run()
             problem->c_str());
         return 1;
     }
-    state_->mainForm->Show();
+    // A session that ended during the start ends the program before its
+    // window shows.
     JoinSession();
+    if (state_->sessionEnded)
+        return 0;
+    state_->mainForm->Show();
     signalPipe.loopRunning = 1;
     QApplication::exec();
     signalPipe.loopRunning = 0;

@@ -8,7 +8,7 @@
 // the session ending, close the main window as a user would; outside the loop
 // (the start, the end) they end the program at once, with exit code 0. SIGINT
 // keeps its default: it kills the program. The desktop's session manager is
-// spoken to by a process of its own (desktop/desktop_guard.h): a logoff closes
+// spoken to by a process of its own (desktop/session_client.h): a logoff closes
 // the main window too, and a manager that does not answer, or fails, costs the
 // session management and nothing else; the window does not wait for it. What else the program does
 // with the desktop beside Qt is in desktop/ (desktop_connection.h). Leaves out: hints, idle events,
@@ -56,10 +56,12 @@ public:
     int Run();
 
     // The process's end, for main: returns exitCode, and makes this object's
-    // end take at most 2 s. Should Qt's teardown inside it take longer, the
-    // process ends at once with exitCode, its output written out. On Wayland,
-    // Qt can wait there for good on a thread of its own that reads from the
-    // compositor; the window has gone by then.
+    // end take at most 2 s, or 7 s on X11 while the program owns the
+    // clipboard, which leaves Qt its 5 s to hand it to a clipboard manager.
+    // Should Qt's teardown inside it take longer, the process ends at once
+    // with exitCode, its output written out. On Wayland it ends with exitCode
+    // as soon as the window has gone, without Qt's teardown, which can wait
+    // there for good on a thread of its own that reads from the compositor.
     int ExitWith(int exitCode);
 
     const std::string& Title() const;

@@ -157,6 +157,7 @@ void TForm::Show()
     } else {
         window_->move(designFrame_.Left, designFrame_.Top);
         window_->resize(outer.shrunkBy(handle.frameMargins()));
+        TakeFrameWhenTold(*window_, QRect(QPoint(designFrame_.Left, designFrame_.Top), outer));
     }
     const QMargins qtFrame = handle.frameMargins();
     // A row of client area at least: with none, Qt's layout would leave the

@@ -3,13 +3,15 @@
 // the program's font (DejaVu Sans, bold, 13 px), its menu bar and menu in the
 // desktop's menu font, a scroll area as the client area with its bars off,
 // three line edits and two push buttons at the program's places, filling their
-// corners, and the four labels painted as text on the client area; the window
+// corners, and the four labels painted as text on the client area, each listed
+// among the client area's accessible objects as static text; the window
 // icon, the program's own pixels at the sizes a desktop asks for, read from
 // the build's files only when something first asks for it, as the program
 // reads its own (offscreen nothing does). Its Copy
 // Result (Ctrl+R) puts a fixed text on the clipboard, so that
 // bench/response/ can hold the program's against it.
 
+#include "floor_accessibility.h"
 #include "floor_parts.h"
 
 #include <QAbstractScrollArea>
@@ -99,17 +101,26 @@ protected:
         bench::FillFace(painter, *this, static_cast<QPaintEvent*>(event)->region());
         const QFontMetrics metrics(font());
         painter.setPen(palette().color(QPalette::WindowText));
-        // The verdict's label is empty at start-up, one space wide.
-        const char* letters[] = { "A", "B", "C", "" };
-        const QPoint places[] = { { 48, 40 }, { 48, 72 }, { 48, 104 }, { 176, 72 } };
-        for (int i = 0; i < 4; ++i) {
-            const QString text = QString::fromLatin1(letters[i]);
-            const QRect rect(places[i],
-                QSize(metrics.horizontalAdvance(text.isEmpty() ? QStringLiteral(" ") : text),
-                    metrics.height()));
-            painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        for (int i = 0; i < LabelCount; ++i) {
+            const QString text = QString::fromLatin1(Letters[i]);
+            painter.drawText(
+                LabelRect(metrics, i), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
         }
         return true;
+    }
+
+public:
+    // The verdict's label is empty at start-up, one space wide.
+    static constexpr int LabelCount = 4;
+    static constexpr const char* Letters[LabelCount] = { "A", "B", "C", "" };
+
+    static QRect LabelRect(const QFontMetrics& metrics, int i)
+    {
+        const QPoint places[LabelCount] = { { 48, 40 }, { 48, 72 }, { 48, 104 }, { 176, 72 } };
+        const QString text = QString::fromLatin1(Letters[i]);
+        return { places[i],
+            QSize(metrics.horizontalAdvance(text.isEmpty() ? QStringLiteral(" ") : text),
+                metrics.height()) };
     }
 };
 
@@ -132,11 +143,18 @@ int main(int argc, char* argv[])
 
     auto* client = new TClient;
     QWidget* area = client->viewport();
-    for (int i = 0; i < 3; ++i)
-        bench::Opaque(new QLineEdit(area))->setGeometry(72, 32 + 32 * i, 65, 24);
+    QLineEdit* edits[3];
+    for (int i = 0; i < 3; ++i) {
+        edits[i] = bench::Opaque(new QLineEdit(area));
+        edits[i]->setGeometry(72, 32 + 32 * i, 65, 24);
+    }
     bench::Opaque(new QPushButton(QStringLiteral("Compute"), area))->setGeometry(176, 32, 75, 25);
     bench::Opaque(new QPushButton(QStringLiteral("Clear"), area))->setGeometry(288, 32, 75, 25);
     window.setCentralWidget(client);
+    const QFontMetrics metrics(bench::ProgramFont());
+    for (int i = 0; i < TClient::LabelCount; ++i)
+        bench::DescribePaintedLabel(*area, TClient::LabelRect(metrics, i),
+            QString::fromLatin1(TClient::Letters[i]), i < 3 ? edits[i] : nullptr);
 
     window.resize(418, 227);
     window.show();

@@ -2,7 +2,7 @@
 // alternating runs, and prints the medians side by side.
 //
 //   startup_probe [--runs N] [--settle MS] [--no-header] [--label TEXT]
-//                 --x11|--offscreen NAME=PROGRAM ...
+//                 [--base NAME] --x11|--offscreen NAME=PROGRAM ...
 //
 // A run starts the program with fork and exec and ends at its first frame:
 // - --x11 (DISPLAY must name a server with the DAMAGE extension and a window
@@ -21,8 +21,9 @@
 //
 // Each run starts every program once, the order rotated from one run to the
 // next. The first program is the one measured; every other one is a floor,
-// and the table gives the first one's ratio to each. --label names the rows
-// (default: the mode).
+// and the table gives the first one's ratio to each; with --base, each other
+// program's ratio to the one named. --label names the rows (default: the
+// mode).
 
 #include "probe_options.h"
 #include "probe_table.h"
@@ -284,13 +285,16 @@ private:
 int main(int argc, char* argv[])
 {
     const char* usage = "startup_probe [--runs N] [--settle MS] [--no-header] [--label TEXT] "
-                        "--x11|--offscreen NAME=PROGRAM ...";
+                        "[--base NAME] --x11|--offscreen NAME=PROGRAM ...";
     int settleMs = 300;
     std::string mode;
+    std::string base;
     const bench::TProbeOptions options
         = bench::ParseProbeOptions(argc, argv, 11, usage, [&](const std::string& argument, int& i) {
               if (argument == "--settle" && i < argc)
                   settleMs = std::max(0, std::atoi(argv[i++]));
+              else if (argument == "--base" && i < argc)
+                  base = argv[i++];
               else if (argument == "--x11" || argument == "--offscreen")
                   mode = argument.substr(2);
               else
@@ -306,6 +310,14 @@ int main(int argc, char* argv[])
     programs.reserve(options.Programs.size());
     for (const auto& [name, path] : options.Programs)
         programs.push_back({ name, path, {}, {}, {}, {}, {} });
+    std::optional<std::size_t> baseIndex;
+    if (!base.empty()) {
+        const auto found = std::find_if(programs.begin(), programs.end(),
+            [&](const TProgram& program) { return program.Name == base; });
+        if (found == programs.end())
+            bench::ProbeUsage(usage);
+        baseIndex = static_cast<std::size_t>(found - programs.begin());
+    }
     std::signal(SIGPIPE, SIG_IGN);
 
     std::optional<TX11Watch> x11;
@@ -331,7 +343,9 @@ int main(int argc, char* argv[])
         }
     }
 
-    const bench::TProbeTable table(bench::TProbeTable::NamesOf(programs), label, 2);
+    bench::TProbeTable table(bench::TProbeTable::NamesOf(programs), label, 2);
+    if (baseIndex)
+        table.SetBase(*baseIndex);
     if (header)
         table.PrintHeader();
     table.PrintRow(

@@ -2,11 +2,13 @@
 
 // The table the probes that time programs from outside print: one row per
 // figure, the median of each program's runs, then the first program's ratio
-// to each of the others, its floors.
+// to each of the others, its floors; or, given a base, each other program's
+// ratio to that one.
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,13 +43,20 @@ public:
     {
     }
 
+    // The ratios become each other program's to the one at `index`.
+    void SetBase(std::size_t index) { base_ = index; }
+
     void PrintHeader() const
     {
         std::printf("%-48s", "figure");
         for (const std::string& name : names_)
             std::printf(" %12s", name.c_str());
-        for (std::size_t i = 1; i < names_.size(); ++i)
-            std::printf(" %12s", ("/ " + names_[i]).c_str());
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (!base_ && i > 0)
+                std::printf(" %12s", ("/ " + names_[i]).c_str());
+            else if (base_ && i != *base_)
+                std::printf(" %12s", (names_[i] + "/" + names_[*base_]).c_str());
+        }
         std::printf("\n");
     }
 
@@ -57,8 +66,13 @@ public:
         std::printf("%-48s", (label_ + " " + figure).c_str());
         for (const double value : values)
             std::printf(" %12.*f", decimals_, value);
-        for (std::size_t i = 1; i < values.size(); ++i)
-            std::printf(" %12.3f", values[i] > 0 ? values.front() / values[i] : 0.0);
+        const auto ratio = [](double over, double under) { return under > 0 ? over / under : 0.0; };
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (!base_ && i > 0)
+                std::printf(" %12.3f", ratio(values.front(), values[i]));
+            else if (base_ && i != *base_)
+                std::printf(" %12.3f", ratio(values[i], values[*base_]));
+        }
         std::printf("\n");
     }
 
@@ -77,6 +91,7 @@ private:
     std::vector<std::string> names_;
     std::string label_;
     int decimals_;
+    std::optional<std::size_t> base_;
 };
 
 } // namespace bench

@@ -1,12 +1,15 @@
 // The process's deadline: one that runs out ends the process at once with its
-// line and exit code, whatever the main thread waits for; one called off in
-// time ends nothing and gives SIGALRM back the handling it had.
+// line and exit code, whatever the main thread waits for and whether or not
+// stderr takes the line; one called off in time ends nothing, and neither
+// changes the caller's SIGALRM handling or its interval timer.
 
 #include "desktop/process_deadline.h"
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <string>
@@ -125,5 +128,51 @@ INSTANTIATE_TEST_SUITE_P(Earlier, ProcessDeadlineCalledOff,
     testing::Values(TEarlier { "Default", SIG_DFL }, TEarlier { "Ignored", SIG_IGN },
         TEarlier { "Caught", &CountAlarm }),
     [](const testing::TestParamInfo<TEarlier>& p) { return std::string(p.param.name); });
+
+// A stderr that takes nothing more: a pipe, full, that nobody reads.
+void BlockStderr()
+{
+    std::array<int, 2> ends {};
+    if (pipe(ends.data()) != 0)
+        std::_Exit(90);
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    const std::array<char, 4096> page {};
+    while (write(ends[1], page.data(), page.size()) > 0) { }
+    fcntl(ends[1], F_SETFL, 0);
+    dup2(ends[1], STDERR_FILENO);
+}
+
+TEST(ProcessDeadlineDeathTest, AStderrThatBlocksLosesTheLineAndTheProcessStillEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            BlockStderr();
+            SetProcessDeadline(50ms, "triangle: gave up", 6);
+            Hang();
+        },
+        testing::ExitedWithCode(6), "");
+}
+
+// A caller's time limit, set before the program started, ends it by SIGALRM
+// as it would end any program: while a deadline is set, and after it is
+// called off.
+TEST(ProcessDeadlineDeathTest, AnInheritedIntervalTimerKeepsRunning)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool calledOff : { false, true })
+        EXPECT_EXIT(
+            {
+                signal(SIGALRM, SIG_DFL);
+                itimerval limit {};
+                limit.it_value.tv_usec = 200'000;
+                setitimer(ITIMER_REAL, &limit, nullptr);
+                SetProcessDeadline(10s, "too late", 1);
+                if (calledOff)
+                    CallOffProcessDeadline();
+                Hang();
+            },
+            testing::KilledBySignal(SIGALRM), "");
+}
 
 } // namespace

@@ -4,8 +4,9 @@
 // ends, the client's process is gone unless it is registered, and this
 // process lives on.
 
-#include "desktop/desktop_guard.h"
+#include "desktop/session_client.h"
 #include "tests/desktop/bound_sockets.h"
+#include "tests/desktop/processes.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -31,15 +32,14 @@
 namespace {
 
 using namespace std::chrono_literals;
-using TOutcome = TDesktopGuard::TSession;
-using TEvent = TDesktopGuard::TSession;
+using TOutcome = TSessionClient::TEvent;
+using TEvent = TSessionClient::TEvent;
 
-// A guard that meets the session manager at `ids` alone, waiting `wait` for it.
-class TSessionClient : public TDesktopGuard {
+// A client of the session manager at `ids`, waiting `wait` for it.
+class TTestClient : public TSessionClient {
 public:
-    TSessionClient(
-        const std::string& ids, const std::string& program, std::chrono::milliseconds wait)
-        : TDesktopGuard(TPeers { false, {}, ids, program }, wait, wait)
+    TTestClient(const std::string& ids, const std::string& program, std::chrono::milliseconds wait)
+        : TSessionClient(ids, program, wait)
     {
     }
     // Waits, as the program's loop does, until the client is registered or
@@ -47,17 +47,16 @@ public:
     TOutcome Settle()
     {
         for (;;) {
-            const TOutcome event = NextSessionEvent();
+            const TOutcome event = NextEvent();
             if (event != TOutcome::Pending)
                 return event;
-            const auto left = SessionWaitLeft();
+            const auto left = WaitLeft();
             if (left.count() == 0)
-                return GiveUpSession();
+                return GiveUp();
             pollfd entry { ReportDescriptor(), POLLIN, 0 };
             poll(&entry, 1, static_cast<int>(left.count()));
         }
     }
-    std::string Trouble() const { return SessionTrouble(); }
     pid_t ClientProcess() const { return Process(); }
 };
 
@@ -146,6 +145,15 @@ public:
         kill(pid_, signal);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
+        // A manager killed outright leaves its socket files behind.
+        for (std::size_t start = 0; start < ids_.size();) {
+            const std::size_t end = std::min(ids_.find(',', start), ids_.size());
+            const std::string id = ids_.substr(start, end - start);
+            if (const auto colon = id.find(":/");
+                (id.starts_with("local/") || id.starts_with("unix/")) && colon != std::string::npos)
+                unlink(id.substr(colon + 1).c_str());
+            start = end + 1;
+        }
     }
 
 private:
@@ -164,16 +172,14 @@ TManager Hostile(const std::string& mode, const std::string& option = {})
     return TManager(argv);
 }
 
-bool ProcessGone(pid_t pid) { return pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH); }
-
 // Waits for the registered client's next event, at most `wait`.
-TEvent NextEvent(TSessionClient& client, std::chrono::milliseconds wait)
+TEvent NextEvent(TTestClient& client, std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd entry { client.ReportDescriptor(), POLLIN, 0 };
         if (poll(&entry, 1, 50) > 0)
-            if (const TEvent event = client.NextSessionEvent(); event != TEvent::Pending)
+            if (const TEvent event = client.NextEvent(); event != TEvent::Pending)
                 return event;
     }
     return TEvent::Pending;
@@ -210,7 +216,7 @@ TEST_P(HostileManagers, TheWaitEndsAndTheClientProcessGoes)
 {
     const THostileCase& c = GetParam();
     TManager manager = Hostile(c.Mode, c.Option);
-    TSessionClient client(manager.Ids(), Program, 1s);
+    TTestClient client(manager.Ids(), Program, 1s);
     const pid_t process = client.ClientProcess();
     EXPECT_GT(process, 0);
     const TOutcome outcome = client.Settle();
@@ -240,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(All, HostileManagers,
 TEST(SessionClient, StaleTcpEntriesCostTheWaitAndNoMore)
 {
     for (const int count : { 1, 3, 500 }) {
-        TSessionClient client(StaleTcpIds(count), Program, 1s);
+        TTestClient client(StaleTcpIds(count), Program, 1s);
         // libICE tries each address again for seconds: as long as a silent manager.
         EXPECT_EQ(client.Settle(), TOutcome::Silent) << count << " entries";
         EXPECT_TRUE(ProcessGone(client.ClientProcess()));
@@ -251,7 +257,7 @@ TEST(SessionClient, AddressesLibIceRejectsAreRefusedOrUnreachable)
 {
     for (const char* ids : { "garbage", "unknown/host:1",
              "local/host:", "tcp/:", "local/host:/tmp/triangle-nobody-listens-here" }) {
-        TSessionClient client(ids, Program, 1s);
+        TTestClient client(ids, Program, 1s);
         const TOutcome outcome = client.Settle();
         EXPECT_EQ(outcome, TOutcome::Refused) << ids;
     }
@@ -269,7 +275,7 @@ TEST(SessionClient, AnAuthorityFileThatNeverEndsCostsTheWait)
     for (const std::string& authority : { fifo, std::string("/dev/zero") }) {
         TManager manager({ TRIANGLE_XSMP_MANAGER });
         setenv("ICEAUTHORITY", authority.c_str(), 1);
-        TSessionClient client(manager.Ids(), Program, 1s);
+        TTestClient client(manager.Ids(), Program, 1s);
         EXPECT_NE(client.Settle(), TOutcome::Registered) << authority;
         EXPECT_TRUE(ProcessGone(client.ClientProcess()));
     }
@@ -283,7 +289,7 @@ TEST(SessionClient, AnAuthorityFileThatNeverEndsCostsTheWait)
 TEST(SessionClient, ARealManagerRegistersItAndALogoffEndsWithDie)
 {
     TManager manager({ TRIANGLE_XSMP_MANAGER });
-    TSessionClient client(manager.Ids(), Program, 1s);
+    TTestClient client(manager.Ids(), Program, 1s);
     ASSERT_EQ(client.Settle(), TOutcome::Registered);
     EXPECT_TRUE(client.Trouble().empty());
     // One connection: the client's own, with nothing before it.
@@ -332,7 +338,7 @@ TEST(SessionClient, EveryFormOfARealManagersAddressRegisters)
             ids.push_back(id.substr(0, at + 1) + id.substr(at + 16));
     for (const std::string& id : ids) {
         {
-            TSessionClient client(id, Program, 1s);
+            TTestClient client(id, Program, 1s);
             ASSERT_EQ(client.Settle(), TOutcome::Registered) << id << ": " << client.Trouble();
             manager.Expect({ "registered" });
         }
@@ -345,7 +351,7 @@ TEST(SessionClient, EveryFormOfARealManagersAddressRegisters)
 TEST(SessionClient, ARegistrationThatCameWhileTheProgramWasBusyCounts)
 {
     TManager manager({ TRIANGLE_XSMP_MANAGER });
-    TSessionClient client(manager.Ids(), Program, 1s);
+    TTestClient client(manager.Ids(), Program, 1s);
     manager.Expect({ "registered" });
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(client.Settle(), TOutcome::Registered) << client.Trouble();
@@ -354,7 +360,7 @@ TEST(SessionClient, ARegistrationThatCameWhileTheProgramWasBusyCounts)
 TEST(SessionClient, ACancelledShutdownKeepsTheProgramInTheSession)
 {
     TManager manager({ TRIANGLE_XSMP_MANAGER });
-    TSessionClient client(manager.Ids(), Program, 1s);
+    TTestClient client(manager.Ids(), Program, 1s);
     ASSERT_EQ(client.Settle(), TOutcome::Registered);
     manager.Expect({ "registered" });
     manager.Say("cancel");
@@ -370,7 +376,7 @@ TEST(SessionClient, ACancelledShutdownKeepsTheProgramInTheSession)
 TEST(SessionClient, AManagerThatNeverRegistersCostsTheWait)
 {
     TManager manager({ TRIANGLE_XSMP_MANAGER, "--never-register" });
-    TSessionClient client(manager.Ids(), Program, 1s);
+    TTestClient client(manager.Ids(), Program, 1s);
     EXPECT_EQ(client.Settle(), TOutcome::Silent);
     EXPECT_TRUE(ProcessGone(client.ClientProcess()));
     manager.Expect({ "ignored" });
@@ -380,7 +386,7 @@ TEST(SessionClient, AManagerThatCrashesAfterTheRegistrationCostsTheSessionOnly)
 {
     for (const int signal : { SIGKILL, SIGSEGV }) {
         TManager manager({ TRIANGLE_XSMP_MANAGER });
-        TSessionClient client(manager.Ids(), Program, 1s);
+        TTestClient client(manager.Ids(), Program, 1s);
         ASSERT_EQ(client.Settle(), TOutcome::Registered);
         manager.Expect({ "registered" });
         manager.Kill(signal);
@@ -394,13 +400,58 @@ TEST(SessionClient, TheProgramEndingEndsTheClientAndLeavesTheSession)
     TManager manager({ TRIANGLE_XSMP_MANAGER });
     pid_t process = -1;
     {
-        TSessionClient client(manager.Ids(), Program, 1s);
+        TTestClient client(manager.Ids(), Program, 1s);
         ASSERT_EQ(client.Settle(), TOutcome::Registered);
         process = client.ClientProcess();
         manager.Expect({ "registered" });
     }
     EXPECT_TRUE(ProcessGone(process));
     manager.Expect({ "closed" });
+}
+
+// The program killed outright while its session client waits inside libICE
+// on a manager that never answers: the client goes with the program, by the
+// parent-death signal, instead of staying on its own.
+TEST(SessionClient, TheProgramKilledLeavesNoClient)
+{
+    TManager manager = Hostile("silent");
+    std::array<int, 2> told {};
+    ASSERT_EQ(pipe(told.data()), 0);
+    const pid_t program = fork();
+    if (program == 0) {
+        close(told[0]);
+        TTestClient client(manager.Ids(), Program, 1s);
+        const pid_t process = client.ClientProcess();
+        [[maybe_unused]] const auto written = write(told[1], &process, sizeof process);
+        for (;;)
+            pause();
+    }
+    close(told[1]);
+    pid_t client = -1;
+    ASSERT_EQ(read(told[0], &client, sizeof client), static_cast<ssize_t>(sizeof client));
+    close(told[0]);
+    std::this_thread::sleep_for(200ms); // inside libICE's wait by now
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    for (int i = 0; i < 100 && !ProcessGone(client); ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(ProcessGone(client));
+    if (!ProcessGone(client))
+        kill(client, SIGKILL); // what a failure leaves goes all the same
+}
+
+TEST(SessionClientDeathTest, AFailedForkSaysThatTheForkFailed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RefuseForks();
+            TTestClient client("local/host:/tmp/.ICE-unix/1", Program, 1s);
+            const bool said = client.Settle() == TOutcome::Refused && client.ReportDescriptor() < 0
+                && client.Trouble().find("the fork failed") != std::string::npos;
+            std::_Exit(said ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

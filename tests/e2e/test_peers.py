@@ -4,6 +4,7 @@ None of them keeps the window from opening, or the start from ending with one
 line and exit code 1."""
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -174,6 +175,34 @@ def test_a_silent_accessibility_bus_named_by_the_display_costs_accessibility_not
         server.stop()
         silent.stop()
 
+
+
+def test_without_a_session_bus_a_silent_bus_named_by_the_display_costs_accessibility_only(
+        desktop):
+    """No session bus anywhere: Qt launches one of its own and still connects to the
+    display's accessibility bus, so the check asks that bus too."""
+    silent = SilentSocket(desktop.dir / f"silent-root-a11y-{time.monotonic_ns()}")
+    server = Server(desktop.dir, 24)
+    runtime = desktop.dir / f"empty-runtime-{time.monotonic_ns()}"
+    runtime.mkdir(mode=0o700)
+    try:
+        env = dict(desktop.env, DISPLAY=server.display, XDG_RUNTIME_DIR=str(runtime))
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        subprocess.run(["xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS",
+                        f"unix:path={silent.path}"], env=env, check=True, timeout=10)
+        with bare_program(env) as process:
+            wait_for(lambda: process.poll() is not None or visible_window(env, process.pid),
+                     what="the window")
+            assert process.poll() is None, process.stderr.read()
+            assert silent.accepted, "the program never asked the accessibility bus"
+            stop_process(process)
+            assert process.returncode == 0
+            assert process.stderr.read().decode().splitlines() == [
+                ACCESSIBILITY_OFF.format("accessibility")]
+    finally:
+        server.stop()
+        silent.stop()
+        shutil.rmtree(runtime)
 
 def silent_bus(desktop, stack, env):
     return stack.enter(SilentSocket(desktop.dir / f"silent-{time.monotonic_ns()}"))

@@ -470,3 +470,22 @@ def test_a_silent_manager_does_not_delay_the_window(desktop):
         for program in programs:
             program.stop()
         silent.stop()
+
+
+@pytest.mark.x11_only(XSMP)
+@pytest.mark.parametrize("delay", [0, 0.06, 0.2])
+def test_the_session_ending_as_soon_as_the_program_is_registered_gives_0_at_once(desktop, delay):
+    """Die may come before the window is shown: the program ends with 0 at
+    once, and its session client goes with it."""
+    manager = SessionManager(desktop)
+    try:
+        env = dict(desktop.env, SESSION_MANAGER=manager.network_ids)
+        with bare_program(env) as process:
+            manager.expect("registered")
+            time.sleep(delay)
+            manager.log_off()
+            manager.expect("save-yourself", "saved", "die")
+            assert process.wait(3) == 0, f"Die {delay * 1000:g} ms after the registration"
+            assert process.stderr.read() == b""
+    finally:
+        manager.stop()

@@ -21,6 +21,7 @@ DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 
 expected="usr/bin/triangle
 usr/libexec/triangle/triangle
+usr/libexec/triangle/triangle-bus-check
 usr/share/applications/$app_id.desktop
 usr/share/doc/triangle/copyright
 usr/share/icons/hicolor/scalable/apps/$app_id.svg

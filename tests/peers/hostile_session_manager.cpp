@@ -34,6 +34,17 @@
 
 namespace {
 
+// The socket file, removed however the manager ends: at the end of stdin or
+// by SIGTERM.
+std::array<char, 108> socketFile {};
+
+void RemoveSocketAndEnd(int)
+{
+    if (socketFile[0])
+        unlink(socketFile.data());
+    _exit(0);
+}
+
 const std::array<unsigned char, 8> ByteOrder { 0, 1, 0, 0, 0, 0, 0, 0 };
 
 void Send(int fd, const void* data, std::size_t size)
@@ -76,6 +87,7 @@ int main(int argc, char** argv)
             seed = static_cast<unsigned>(std::stoul(arg));
     }
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGTERM, RemoveSocketAndEnd);
 
     int server = -1;
     std::string id;
@@ -101,6 +113,7 @@ int main(int argc, char** argv)
             id = "local/" + HostName() + ":" + path;
         }
         unlink(path.c_str());
+        std::strncpy(socketFile.data(), path.c_str(), socketFile.size() - 1);
         server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address {};
         address.sun_family = AF_UNIX;

@@ -12,10 +12,12 @@
 
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -182,6 +184,10 @@ void LogOff(bool cancel)
     }
 }
 
+// SIGTERM ends the manager as the end of stdin does, its sockets removed.
+volatile std::sig_atomic_t terminated = 0;
+void Terminate(int) { terminated = 1; }
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -190,6 +196,10 @@ int main(int argc, char** argv)
     char error[256] = "";
     // A client may be gone by the time the manager answers it.
     std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction ending { };
+    ending.sa_handler = Terminate; // no SA_RESTART: the wait below returns
+    sigemptyset(&ending.sa_mask);
+    sigaction(SIGTERM, &ending, nullptr);
     IceSetIOErrorHandler(IgnoreIoError);
     if (!SmsInitialize(
             "triangle-tests", "1.0", NewClient, nullptr, AcceptAnyHost, sizeof error, error)) {
@@ -198,7 +208,17 @@ int main(int argc, char** argv)
     }
     int count = 0;
     IceListenObj* listeners = nullptr;
-    if (!IceListenForConnections(&count, &listeners, sizeof error, error)) {
+    // libICE warns on stderr when /tmp/.ICE-unix is not root's, as in a fresh
+    // /tmp of an ordinary user; the tests read the manager's first line.
+    const int savedStderr = dup(STDERR_FILENO);
+    if (const int null = open("/dev/null", O_WRONLY); null >= 0) {
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+    const bool listening = IceListenForConnections(&count, &listeners, sizeof error, error);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+    if (!listening) {
         std::fprintf(stderr, "xsmp_test_manager: %s\n", error);
         return 1;
     }
@@ -207,10 +227,21 @@ int main(int argc, char** argv)
     char* ids = IceComposeNetworkIdList(count, listeners);
     std::printf("listening %s\n", ids);
     std::fflush(stdout);
+    // The socket files among the addresses, "unix/<host>:<path>".
+    std::vector<std::string> files;
+    const std::string list = ids;
+    for (std::size_t start = 0; start < list.size();) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        const std::string id = list.substr(start, end - start);
+        if (const auto colon = id.find(":/");
+            (id.starts_with("local/") || id.starts_with("unix/")) && colon != std::string::npos)
+            files.push_back(id.substr(colon + 1));
+        start = end + 1;
+    }
     std::free(ids);
 
     std::string input;
-    for (;;) {
+    while (!terminated) {
         std::vector<pollfd> fds;
         fds.push_back({ STDIN_FILENO, POLLIN, 0 });
         for (int i = 0; i < count; ++i)
@@ -252,5 +283,7 @@ int main(int argc, char** argv)
         }
     }
     IceFreeListenObjs(count, listeners);
+    for (const std::string& file : files)
+        unlink(file.c_str());
     return 0;
 }

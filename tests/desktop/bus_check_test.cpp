@@ -1,11 +1,12 @@
-// The desktop guard's report on the buses, with the bus library Qt uses doing
+// The bus check's report on the buses, with the bus library Qt uses doing
 // the talking: a bus daemon of the system's for buses that answer, a
 // stand-in launcher on it that owns the launcher's name and never answers, and
 // sockets that stay silent, hang up, refuse the login, answer it and then say
 // nothing, or flood the connection with signals.
 
-#include "desktop/desktop_guard.h"
+#include "desktop/bus_check.h"
 #include "tests/desktop/bound_sockets.h"
+#include "tests/desktop/processes.h"
 
 #include <atomic>
 #include <cerrno>
@@ -22,11 +23,12 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
-using TBuses = TDesktopGuard::TBuses;
+using TBuses = TBusCheck::TBuses;
 
 // The environment variable as a case needs it, put back as it was at the end.
 class TScopedEnv {
@@ -59,8 +61,8 @@ private:
 // The buses alone, as on Wayland: no display is read.
 TBuses AskBuses(std::chrono::milliseconds wait)
 {
-    TDesktopGuard guard(TDesktopGuard::TPeers { true, {}, {}, {} }, wait);
-    return guard.AwaitBuses();
+    TBusCheck check(TBusPlan {}, wait);
+    return check.Await();
 }
 
 enum class TManner { Silent, HangsUp, Answers, AnswersThenSilent, Dribbles, Floods };
@@ -233,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(All, SessionBusKinds,
 // No socket is bound here.
 const std::string Nowhere = "unix:path=/tmp/triangle-guard-test-nobody-listens";
 
-TEST(DesktopGuardBuses, NoBusListeningFailsAtOnce)
+TEST(BusCheck, NoBusListeningFailsAtOnce)
 {
     const TScopedEnv session("DBUS_SESSION_BUS_ADDRESS", Nowhere.c_str());
     const TScopedEnv accessibility("AT_SPI_BUS_ADDRESS", nullptr);
@@ -241,7 +243,7 @@ TEST(DesktopGuardBuses, NoBusListeningFailsAtOnce)
     EXPECT_EQ(AskBuses(10min), TBuses::Answered);
 }
 
-TEST(DesktopGuardBuses, TheFirstAddressThatTakesTheConnectionDecides)
+TEST(BusCheck, TheFirstAddressThatTakesTheConnectionDecides)
 {
     TFakeBus silent(TManner::Silent);
     TFakeBus hangsUp(TManner::HangsUp);
@@ -254,7 +256,7 @@ TEST(DesktopGuardBuses, TheFirstAddressThatTakesTheConnectionDecides)
     EXPECT_FALSE(hangsUp.Connected());
 }
 
-TEST(DesktopGuardBuses, TheAccessibilityBusNamedAloneIsAskedAlone)
+TEST(BusCheck, TheAccessibilityBusNamedAloneIsAskedAlone)
 {
     TFakeBus accessibilityBus(TManner::Silent);
     TFakeBus sessionBus(TManner::Silent);
@@ -265,7 +267,7 @@ TEST(DesktopGuardBuses, TheAccessibilityBusNamedAloneIsAskedAlone)
     EXPECT_FALSE(sessionBus.Connected());
 }
 
-TEST(DesktopGuardBuses, WithoutAnAddressTheRuntimeFoldersBusIsTheSessionBus)
+TEST(BusCheck, WithoutAnAddressTheRuntimeFoldersBusIsTheSessionBus)
 {
     char folder[] = "/tmp/triangle-guard-runtime-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -284,9 +286,7 @@ TEST(DesktopGuardBuses, WithoutAnAddressTheRuntimeFoldersBusIsTheSessionBus)
     rmdir(folder);
 }
 
-bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
-
-TEST(DesktopGuardBuses, AnAddressThatStartsAProgramCostsTheWaitAndTheProgramEnds)
+TEST(BusCheck, AnAddressThatStartsAProgramCostsTheWaitAndTheProgramEnds)
 {
     char folder[] = "/tmp/triangle-guard-exec-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -353,7 +353,7 @@ private:
     std::string address_;
 };
 
-TEST(DesktopGuardBuses, ARealBusAnswersEveryStep)
+TEST(BusCheck, ARealBusAnswersEveryStep)
 {
     TBusDaemon daemon;
     if (daemon.Address().empty())
@@ -401,7 +401,7 @@ private:
     bool owns_ = false;
 };
 
-TEST(DesktopGuardBuses, ALauncherThatNeverAnswersCostsAccessibilityOnly)
+TEST(BusCheck, ALauncherThatNeverAnswersCostsAccessibilityOnly)
 {
     TBusDaemon daemon;
     if (daemon.Address().empty())
@@ -413,11 +413,78 @@ TEST(DesktopGuardBuses, ALauncherThatNeverAnswersCostsAccessibilityOnly)
     EXPECT_EQ(AskBuses(500ms), TBuses::AccessibilityBusSilent);
 }
 
-TEST(DesktopGuardBuses, NothingToMeetStartsNoProcess)
+// The program killed while a bus's unixexec: program runs, one that ignores
+// SIGTERM and SIGHUP: neither the check nor that program stays. Each helper
+// ends with the program by its parent-death signal, its group with it.
+TEST(BusCheck, TheProgramKilledLeavesNeitherTheCheckNorWhatItStarted)
 {
-    TDesktopGuard guard(TDesktopGuard::TPeers {}, 1s);
-    EXPECT_EQ(guard.Process(), -1);
-    EXPECT_EQ(guard.AwaitBuses(), TBuses::Answered);
+    char folder[] = "/tmp/triangle-check-kill-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string pids = std::string(folder) + "/pids";
+    const std::string address
+        = "unixexec:path=/bin/"
+          "sh,argv1=-c,argv2=trap%20%27%27%20TERM%20HUP%3b%20echo%20%24%24%20%3e%3e"
+        + pids + "%3b%20exec%20sleep%20600";
+    const pid_t program = fork();
+    if (program == 0) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        unsetenv("AT_SPI_BUS_ADDRESS");
+        TBusCheck check(TBusPlan {}, std::chrono::minutes(10));
+        std::ofstream(pids, std::ios::app) << check.Process() << "\n";
+        check.Await();
+        _exit(0);
+    }
+    ASSERT_GT(program, 0);
+    std::vector<pid_t> started;
+    for (int i = 0; i < 250 && started.size() < 2; ++i) {
+        std::this_thread::sleep_for(20ms);
+        started.clear();
+        std::ifstream list(pids);
+        for (pid_t pid = 0; list >> pid;)
+            started.push_back(pid);
+    }
+    ASSERT_EQ(started.size(), 2u) << "the check or the address's program never ran";
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    for (const pid_t pid : started) {
+        for (int i = 0; i < 100 && !ProcessGone(pid); ++i)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(ProcessGone(pid)) << pid << " stays";
+        if (!ProcessGone(pid))
+            kill(pid, SIGKILL); // what a failure leaves goes all the same
+    }
+    unlink(pids.c_str());
+    rmdir(folder);
+}
+
+// The check's end is seen at once, whatever its wait: no process but the
+// check holds the report's write end.
+TEST(BusCheck, ACheckThatDiesEndsTheWaitAtOnce)
+{
+    TFakeBus silent(TManner::Silent);
+    const TScopedEnv session("DBUS_SESSION_BUS_ADDRESS", silent.Address().c_str());
+    const TScopedEnv accessibility("AT_SPI_BUS_ADDRESS", nullptr);
+    TBusCheck check(TBusPlan {}, std::chrono::minutes(10));
+    ASSERT_GT(check.Process(), 0);
+    std::this_thread::sleep_for(100ms);
+    kill(check.Process(), SIGKILL);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(check.Await(), TBuses::SessionBusSilent);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+}
+
+TEST(BusCheckDeathTest, AFailedForkSaysThatTheForkFailed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RefuseForks();
+            TBusCheck check(TBusPlan {}, 1s);
+            const bool said = check.Await() == TBuses::Unchecked
+                && check.Failure().find("the fork failed") != std::string::npos;
+            std::_Exit(said ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -1,0 +1,69 @@
+#include "desktop/bus_check.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The launcher's check, when it started one and this process is its parent.
+std::unique_ptr<THelperProcess> LaunchersCheck()
+{
+    const char* given = std::getenv(TBusCheck::Handover);
+    int fd = -1;
+    int process = -1;
+    struct stat status { };
+    const bool valid = given && std::sscanf(given, "%d %d", &fd, &process) == 2 && fd > 2
+        && process > 0 && fstat(fd, &status) == 0
+        && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+    unsetenv(TBusCheck::Handover);
+    if (!valid)
+        return nullptr;
+    return std::make_unique<THelperProcess>(static_cast<pid_t>(process), fd);
+}
+
+} // namespace
+
+TBusCheck::TBusCheck(const std::optional<TBusPlan>& plan, std::chrono::milliseconds wait)
+    : planned_(plan.has_value())
+    , helper_(LaunchersCheck())
+    , deadline_(Clock::now() + wait)
+{
+    if (!helper_ && plan)
+        helper_ = std::make_unique<THelperProcess>([&plan](int reportFd) {
+            TakeBusSteps(*plan,
+                [reportFd](TBusStep step) { ReportByte(reportFd, static_cast<char>(step)); });
+        });
+}
+
+TBusCheck::TBuses TBusCheck::Await()
+{
+    if (!planned_ || !helper_) {
+        helper_.reset();
+        return TBuses::Answered;
+    }
+    if (!helper_->Failure().empty())
+        return TBuses::Unchecked;
+    char last = 0;
+    for (;;) {
+        if (const std::string got = helper_->Read(); !got.empty())
+            last = got.back();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
+        if (last == static_cast<char>(TBusStep::Done) || helper_->Ended() || left.count() <= 0)
+            break;
+        helper_->Wait(static_cast<int>(left.count()));
+    }
+    helper_->End();
+    // Named, the accessibility bus is the only one asked. Between the
+    // launcher and the display the display itself is slow: Qt waits on it in
+    // any case, and the display's own wait bounds that.
+    const char* named = std::getenv("AT_SPI_BUS_ADDRESS");
+    if (!(named && *named) && (last == 0 || last == static_cast<char>(TBusStep::SessionBus)))
+        return TBuses::SessionBusSilent;
+    if (last != static_cast<char>(TBusStep::Done) && last != static_cast<char>(TBusStep::Launcher))
+        return TBuses::AccessibilityBusSilent;
+    return TBuses::Answered;
+}

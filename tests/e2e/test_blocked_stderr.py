@@ -1,0 +1,57 @@
+"""A stderr that takes nothing (a full pipe that nobody reads): the program's
+own lines are lost, never its window or its end."""
+
+import fcntl
+import os
+import signal
+import subprocess
+import time
+
+import pytest
+
+from desktop import program_path, signals_as_a_shell_sets_them, stop_process, wait_for
+from peers import SilentSocket
+
+
+def full_pipe():
+    """A pipe whose write end blocks: filled up, and its read end never read."""
+    read, write = os.pipe()
+    flags = fcntl.fcntl(write, fcntl.F_GETFL)
+    fcntl.fcntl(write, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+    try:
+        while True:
+            os.write(write, b"x" * 4096)
+    except BlockingIOError:
+        pass
+    fcntl.fcntl(write, fcntl.F_SETFL, flags)
+    return read, write
+
+
+@pytest.mark.parametrize("peer", ["session bus", "session manager"])
+def test_a_blocked_stderr_loses_the_line_and_keeps_the_window_and_the_end(desktop, peer):
+    silent = SilentSocket(desktop.dir / f"silent-{time.monotonic_ns()}")
+    env = {k: v for k, v in desktop.env.items() if v is not None}
+    if peer == "session bus":
+        env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={silent.path}"
+    else:
+        env["SESSION_MANAGER"] = f"local/{os.uname().nodename}:{silent.path}"
+    read, write = full_pipe()
+    process = None
+    try:
+        process = subprocess.Popen([str(program_path())], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=write, preexec_fn=signals_as_a_shell_sets_them())
+        os.close(write)
+        wait_for(lambda: process.poll() is not None or desktop.window_shown(process.pid),
+                 what="the window")
+        assert process.poll() is None
+        if peer == "session manager":
+            # Past the wait for the manager, whose line goes nowhere: the loop
+            # still answers.
+            time.sleep(2.5)
+        process.send_signal(signal.SIGTERM)
+        assert process.wait(5) == 0
+    finally:
+        if process:
+            stop_process(process)
+        os.close(read)
+        silent.stop()
