@@ -7,6 +7,7 @@ import pytest
 sys.path.insert(0, str(Path(__file__).parent))
 
 import atspi  # noqa: E402
+import leftovers  # noqa: E402
 from desktop import (Buses, Desktop, Program, WaylandDesktop, program_path,  # noqa: E402
                      stop_process, wait_for)
 from picture import plain_problems, triangle_problems  # noqa: E402
@@ -36,6 +37,26 @@ def pytest_collection_modifyitems(config, items):
         callspec = getattr(item, "callspec", None)
         if marker and callspec and callspec.params.get("desktop") == "wayland":
             item.add_marker(pytest.mark.skip(reason=f"X11 only: {marker.args[0]}"))
+
+
+leftovers.record_started_processes()
+
+
+@pytest.fixture(scope="session", autouse=True)
+def nothing_left_in_tmp():
+    """The suite leaves nothing of its own or its programs' in /tmp."""
+    before = leftovers.tmp_entries()
+    yield
+    left = leftovers.new_tmp_leftovers(before)
+    assert not left, f"the desktop tests left these in /tmp: {left}"
+
+
+@pytest.fixture(autouse=True)
+def nothing_of_the_program_left_running():
+    """Every program that a test started has ended by the test's end, and left
+    nothing of its own running."""
+    yield
+    leftovers.STARTED.check_all(stop_process)
 
 
 @pytest.fixture(scope="session")

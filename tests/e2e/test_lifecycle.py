@@ -8,7 +8,7 @@ from pathlib import Path
 
 import pytest
 
-from desktop import Program, WaylandDesktop, program_path, signals_as_a_shell_sets_them
+from desktop import Program, WaylandDesktop, check_program, program_path, start_program
 
 
 def close_as_the_desktop_asks(program, desktop):
@@ -106,12 +106,16 @@ def test_without_a_usable_display_the_program_says_so_in_one_line_and_exits_with
     env = environment_without_display()
     if display == "broken":
         env["DISPLAY"] = free_display()
-    result = subprocess.run([str(program_path())], env=env, capture_output=True, text=True,
-                            timeout=30, preexec_fn=signals_as_a_shell_sets_them())
-    assert result.returncode == 1
-    lines = result.stderr.splitlines()
-    assert len(lines) == 1 and lines[0].strip(), result.stderr
-    assert result.stdout == ""
+    process = start_program([str(program_path())], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+    try:
+        stdout, stderr = process.communicate(timeout=30)
+    finally:
+        check_program(process)
+    assert process.returncode == 1
+    lines = stderr.splitlines()
+    assert len(lines) == 1 and lines[0].strip(), stderr
+    assert stdout == ""
 
 
 # sway ended in an orderly way and crashed, with the runtime folder named and
