@@ -42,13 +42,27 @@ def pytest_collection_modifyitems(config, items):
 leftovers.record_started_processes()
 
 
-@pytest.fixture(scope="session", autouse=True)
-def nothing_left_in_tmp():
-    """The suite leaves nothing of its own or its programs' in /tmp."""
-    before = leftovers.tmp_entries()
-    yield
-    left = leftovers.new_tmp_leftovers(before)
-    assert not left, f"the desktop tests left these in /tmp: {left}"
+# The suite leaves nothing of its own or its programs' in /tmp: what is there at
+# the end, once every fixture has stopped what it started, is what was there at
+# the start. A leftover fails the run.
+TMP_AT_START = set()
+
+
+def pytest_sessionstart(session):
+    TMP_AT_START.update(leftovers.tmp_entries())
+
+
+def pytest_sessionfinish(session, exitstatus):
+    left = leftovers.new_tmp_leftovers(TMP_AT_START)
+    if left:
+        reporter = session.config.pluginmanager.get_plugin("terminalreporter")
+        message = f"FAILED: the desktop tests left these in /tmp: {left}"
+        if reporter:
+            reporter.ensure_newline()
+            reporter.write_line(message, red=True)
+        else:
+            print(message, file=sys.stderr)
+        session.exitstatus = pytest.ExitCode.TESTS_FAILED
 
 
 @pytest.fixture(autouse=True)
