@@ -345,6 +345,10 @@ class Desktop(DesktopSession):
                 return window
         return None
 
+    def viewable(self, window):
+        """Whether the window is mapped and all its ancestors too: on the screen."""
+        return "Map State: IsViewable" in self.run(["xwininfo", "-id", str(window)]).stdout
+
     def window_shown(self, pid):
         r = self.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid),
                       "--class", "^Triangle$"], check=False)
@@ -519,6 +523,10 @@ class WaylandDesktop(DesktopSession):
 
     def window_shown(self, pid):
         return self.find_window(pid) is not None
+
+    def viewable(self, window):
+        node = self._window(window)
+        return bool(node and node.get("visible"))
 
     def title(self, window):
         return self._window(window)["name"]

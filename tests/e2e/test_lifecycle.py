@@ -8,7 +8,9 @@ from pathlib import Path
 
 import pytest
 
-from desktop import Program, WaylandDesktop, check_program, program_path, start_program
+from desktop import (Program, WaylandDesktop, check_program, program_path, start_program,
+                     wait_for)
+from test_session import XSMP, SessionManager
 
 
 def close_as_the_desktop_asks(program, desktop):
@@ -85,6 +87,35 @@ def test_closing_the_window_many_times_in_a_row_ends_the_program_with_0_every_ti
             program.stop()
     print(f"{CLOSES_IN_A_ROW} closes in {time.monotonic() - started:.1f} s; "
           f"{slow} of them took Qt's teardown over 1 s to end")
+
+
+# A close request that comes as soon as the window is on the screen, while the
+# program may still be busy with its start (the frame's extents, the session
+# manager's answer), ends it as any other does.
+EARLY_CLOSES = 30
+
+
+@pytest.mark.parametrize("manager", [
+    "none", pytest.param("registered", marks=pytest.mark.x11_only(XSMP))])
+def test_a_close_request_50_ms_after_the_window_is_shown_ends_the_program_with_0_every_time(
+        desktop, manager):
+    session = SessionManager(desktop) if manager == "registered" else None
+    extra = {"SESSION_MANAGER": session.network_ids} if session else {}
+    try:
+        for attempt in range(EARLY_CLOSES):
+            program = Program(desktop, extra)
+            try:
+                wait_for(lambda: desktop.viewable(program.window), interval=0.005,
+                         what="the window on the screen")
+                time.sleep(0.05)
+                desktop.close_window(program.window)
+                assert program.wait_exit(timeout=5) == 0, f"close {attempt}: {program.stderr()}"
+                assert program.stderr() == "", f"close {attempt}"
+            finally:
+                program.stop()
+    finally:
+        if session:
+            session.stop()
 
 
 def free_display():
