@@ -6,11 +6,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -90,8 +94,71 @@ TMenuItem::TMenuItem(TComponent* owner)
     : TComponent(owner)
     , action_(new QAction(TControlSite::Of(owner, "menu").TopWidget()))
 {
-    QObject::connect(action_, &QAction::triggered, [this] { Dispatch(OnClick, this); });
+    QObject::connect(action_, &QAction::triggered, [this] {
+        if (!std::exchange(clickedOnPress_, false))
+            Dispatch(OnClick, this);
+    });
 }
+
+// An item chosen in its open menu by a key (Return or Enter on the item, or
+// its mnemonic) is clicked on the key press, while the menu is still open, and
+// not after the menu has closed, as QMenu does. A Wayland compositor may take
+// the keyboard focus from the program when the menu's popup goes away (KWin
+// 5.27 does), and it takes a clipboard offer only from the program that has
+// the keyboard focus: an item that copies would copy nothing. The menu then
+// closes as usual.
+class TMenuKeyActivation : public QObject {
+public:
+    TMenuKeyActivation(QMenu& menu, TMenuItem& item)
+        : QObject(&menu)
+        , item_(item)
+    {
+        menu.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto& press = *static_cast<QKeyEvent*>(event);
+        const auto& menu = *static_cast<QMenu*>(watched);
+        const QAction* action = item_.action_;
+        if (!action->isEnabled() || action->menu() || !Chooses(menu, press))
+            return false;
+        Dispatch(item_.OnClick, &item_);
+        item_.clickedOnPress_ = true;
+        // The menu acts on the press at once; should it not, the item is
+        // clicked as ever the next time.
+        QTimer::singleShot(0, this, [this] { item_.clickedOnPress_ = false; });
+        return false;
+    }
+
+private:
+    // Whether the menu chooses the item on the press, as QMenu reads keys.
+    bool Chooses(const QMenu& menu, const QKeyEvent& press) const
+    {
+        const QAction* action = item_.action_;
+        const int key = press.key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return menu.activeAction() == action;
+        if (press.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+            return false;
+        const auto mnemonic = [](const QAction* a) {
+            const QKeySequence sequence = QKeySequence::mnemonic(a->text());
+            return sequence.isEmpty() ? 0 : sequence[0].key();
+        };
+        if (mnemonic(action) != key)
+            return false;
+        // With two items of one mnemonic, the key moves between them instead.
+        const QList<QAction*> actions = menu.actions();
+        return std::count_if(actions.begin(), actions.end(), [&](const QAction* other) {
+            return other->isVisible() && mnemonic(other) == key;
+        }) == 1;
+    }
+
+private:
+    TMenuItem& item_;
+};
 
 TMenuItem::~TMenuItem()
 {
@@ -144,8 +211,10 @@ void TMenuItem::SetDescribedShortCut(std::int32_t value)
 bool TMenuItem::AdoptChild(TReadable& child)
 {
     auto* item = dynamic_cast<TMenuItem*>(&child);
-    if (item)
+    if (item) {
         SubMenu().addAction(item->Action());
+        new TMenuKeyActivation(SubMenu(), *item);
+    }
     return item;
 }
 
