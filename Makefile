@@ -7,18 +7,22 @@ PROGRAM := $(BUILD)/ui/triangle
 
 SECONDS ?= 600
 
-.PHONY: all deps deps-test build build-tests build-asan run demo test test-unit test-asan test-fuzz test-e2e test-screen-reader fuzz bench \
+.PHONY: all deps deps-test deps-package build build-tests build-asan run demo test test-unit test-asan test-fuzz test-e2e test-screen-reader fuzz bench \
 	check-leaks storm package package-check format check-format lint test-debian12 test-debian13 clean
 
 all: build
 
-# Two sizes: what building and running need (make build, run, demo), and that
-# with everything the tests and checks use (every other target).
+# Three sizes: what building and running need (make build, run, demo); that with
+# everything the tests and checks use (every other target); and what building the Debian
+# package needs (make package, and the package check with the test set).
 deps:
 	@scripts/install-deps run
 
 deps-test:
 	@scripts/install-deps test
+
+deps-package:
+	@scripts/install-deps package
 
 # make build, run and demo configure the release build with the program alone, so that they
 # need only the run set. The first target that needs the unit tests or the benchmarks turns
@@ -94,7 +98,12 @@ check-format: deps-test
 lint: deps-test build-tests
 	@scripts/lint $(BUILD)
 
-test: check-format lint test-unit test-asan check-leaks test-fuzz test-e2e package-check
+# Every part runs, whether or not the ones before it passed; the last lines name the
+# parts that failed, and make test fails when any did.
+TEST_PARTS := check-format lint test-unit test-asan check-leaks test-fuzz test-e2e package-check
+
+test:
+	@scripts/test-parts $(TEST_PARTS)
 
 # The same `make test` in a fresh root of either release, made with mmdebstrap
 # (scripts/debian-root).
@@ -114,12 +123,13 @@ bench: deps-test build-tests
 	@scripts/bench-startup $(BUILD)
 	@scripts/bench-response $(BUILD)
 
-package: deps-test
+# Only what the package's Build-Depends name.
+package: deps-package
 	@scripts/package
 
 # The check runs desktop tests on the packaged program, with the stand-in peers of the
 # release build.
-package-check: deps-test build-tests
+package-check: deps-package deps-test build-tests
 	@scripts/package --check
 
 clean:

@@ -7,7 +7,7 @@ the unit platform/form). The rules:
 - evaluation/ includes nothing of the project's other folders but common/;
 - description/ includes nothing of the project's other folders, and no Qt;
 - platform/ includes neither ui/ nor evaluation/;
-- platform/desktop/, the desktop wing, includes nothing of the layer outside it;
+- desktop/, the desktop integration, includes nothing of platform/, ui/ or evaluation/;
 - what stands below the form and its controls includes none of them: the client area
   and the form's window include no form, no component, control, menu or control site;
   the control site, the canvas and the device contexts no form, control or menu (what
@@ -30,7 +30,6 @@ from pathlib import Path
 from one_way import FOLDERS, loops, report
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.MULTILINE)
-DESKTOP = "platform/desktop/"
 # What stands below the form and its controls, and what of them each must not include.
 FORM_AND_CONTROLS = ("platform/form", "platform/control", "platform/label", "platform/edit",
                      "platform/button", "platform/menus", "platform/accessibility")
@@ -118,9 +117,8 @@ def main(argv):
                 problems.append(f"{unit} includes {target}: description/ stands alone")
             if folder(unit) == "platform" and folder(target) in ("ui", "evaluation"):
                 problems.append(f"{unit} includes {target}: the layer knows no program")
-            if unit.startswith(DESKTOP) and folder(target) == "platform" \
-                    and not target.startswith(DESKTOP):
-                problems.append(f"{unit} includes {target}: the desktop wing knows no window")
+            if folder(unit) == "desktop" and folder(target) in ("platform", "ui", "evaluation"):
+                problems.append(f"{unit} includes {target}: desktop/ knows no window")
             if target in BELOW_THE_FORM.get(unit, ()):
                 problems.append(f"{unit} includes {target}: it stands below the form and "
                                 "its controls")

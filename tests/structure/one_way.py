@@ -3,7 +3,7 @@ those units, and the report of what keeps them from pointing one way."""
 
 import sys
 
-FOLDERS = ("common", "evaluation", "description", "platform", "ui")
+FOLDERS = ("common", "evaluation", "description", "desktop", "platform", "ui")
 
 
 def loops(graph):

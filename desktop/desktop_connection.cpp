@@ -1,6 +1,6 @@
-#include "desktop_connection.h"
+#include "desktop/desktop_connection.h"
 
-#include "wayland_desktop.h"
+#include "desktop/wayland_desktop.h"
 
 #include <QByteArray>
 #include <QString>

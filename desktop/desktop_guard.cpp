@@ -1,6 +1,6 @@
-#include "desktop_guard.h"
+#include "desktop/desktop_guard.h"
 
-#include "xsmp_client.h"
+#include "desktop/xsmp_client.h"
 
 #include <array>
 #include <cerrno>
@@ -56,8 +56,8 @@ bool ProgramGone(int aliveFd)
 
 } // namespace
 
-TDesktopGuard::TDesktopGuard(const TPeers& peers, std::chrono::milliseconds busWait,
-    std::chrono::milliseconds sessionWait)
+TDesktopGuard::TDesktopGuard(
+    const TPeers& peers, std::chrono::milliseconds busWait, std::chrono::milliseconds sessionWait)
     : busDeadline_(Clock::now() + busWait)
     , sessionDeadline_(Clock::now() + sessionWait)
     , asksBuses_(peers.Buses)
@@ -130,9 +130,8 @@ void TDesktopGuard::RunGuard(const TPeers& peers, int reportFd, int aliveFd)
         session = std::thread([&peers, reportFd, aliveFd] {
             RunXsmpClient(
                 peers.SessionManager, peers.ProgramPath,
-                [reportFd](std::string_view line) {
-                    WriteLine(reportFd, "session " + std::string(line));
-                },
+                [reportFd](
+                    std::string_view line) { WriteLine(reportFd, "session " + std::string(line)); },
                 aliveFd);
             if (ProgramGone(aliveFd))
                 _exit(0);
@@ -204,7 +203,8 @@ bool TDesktopGuard::ReadReports()
 
 void TDesktopGuard::TakeLine(const std::string& line)
 {
-    if (line.size() == 5 && line.starts_with("bus ") && line[4] >= static_cast<char>(TBusStep::SessionBus)
+    if (line.size() == 5 && line.starts_with("bus ")
+        && line[4] >= static_cast<char>(TBusStep::SessionBus)
         && line[4] <= static_cast<char>(TBusStep::Done)) {
         busStep_ = static_cast<TBusStep>(line[4]);
         busStepSeen_ = true;

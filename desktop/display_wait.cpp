@@ -1,6 +1,6 @@
-#include "display_wait.h"
+#include "desktop/display_wait.h"
 
-#include "process_deadline.h"
+#include "desktop/process_deadline.h"
 
 #include <QByteArray>
 #include <QList>
@@ -56,8 +56,8 @@ TDisplayWait::TDisplayWait(std::string programName, std::chrono::milliseconds wa
     // The main thread is stuck inside the connection then; nothing of the
     // program can run any more, so the line is written now, for the timer.
     SetProcessDeadline(wait,
-        std::move(programName) + ": cannot open its window: the display " + DisplayName().toStdString()
-            + " does not answer" + AuthorityNote(),
+        std::move(programName) + ": cannot open its window: the display "
+            + DisplayName().toStdString() + " does not answer" + AuthorityNote(),
         1);
     waiting_ = true;
 }

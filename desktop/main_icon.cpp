@@ -1,4 +1,4 @@
-#include "main_icon.h"
+#include "desktop/main_icon.h"
 
 #include <QIconEngine>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "bus_steps.h"
+#include "desktop/bus_steps.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -106,8 +106,8 @@ TMessage Ask(DBusConnection* bus, const char* interface, const char* member,
     if (!call)
         return nullptr;
     if (first && second
-        && !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &first, DBUS_TYPE_STRING,
-            &second, DBUS_TYPE_INVALID))
+        && !dbus_message_append_args(
+            call.get(), DBUS_TYPE_STRING, &first, DBUS_TYPE_STRING, &second, DBUS_TYPE_INVALID))
         return nullptr;
     DBusError error;
     dbus_error_init(&error);
@@ -120,8 +120,7 @@ TMessage Ask(DBusConnection* bus, const char* interface, const char* member,
 // A status property of the launcher, given as a boolean in a variant.
 bool StatusOn(DBusConnection* bus, const char* property)
 {
-    const TMessage reply
-        = Ask(bus, DBUS_INTERFACE_PROPERTIES, "Get", "org.a11y.Status", property);
+    const TMessage reply = Ask(bus, DBUS_INTERFACE_PROPERTIES, "Get", "org.a11y.Status", property);
     DBusMessageIter values;
     if (!reply || !dbus_message_iter_init(reply.get(), &values)
         || dbus_message_iter_get_arg_type(&values) != DBUS_TYPE_VARIANT)

@@ -1,4 +1,4 @@
-#include "wayland_desktop.h"
+#include "desktop/wayland_desktop.h"
 
 #include <QByteArray>
 #include <QString>

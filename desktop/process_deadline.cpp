@@ -1,4 +1,4 @@
-#include "process_deadline.h"
+#include "desktop/process_deadline.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "xsmp_client.h"
+#include "desktop/xsmp_client.h"
 
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>

@@ -15,7 +15,7 @@
 // Its reports come one line each over a pipe: "bus <step>" as each bus step
 // finishes, then the session client's lines ("session registered", ...).
 
-#include "bus_steps.h"
+#include "desktop/bus_steps.h"
 
 #include <chrono>
 #include <string>

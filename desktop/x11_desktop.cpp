@@ -1,4 +1,4 @@
-#include "x11_desktop.h"
+#include "desktop/x11_desktop.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

@@ -16,9 +16,9 @@
 // Once connected, the loss of the X display or of the Wayland compositor
 // (wayland_desktop.h) ends the program with one line and exit code 1.
 
-#include "desktop_guard.h"
-#include "display_wait.h"
-#include "x11_desktop.h"
+#include "desktop/desktop_guard.h"
+#include "desktop/display_wait.h"
+#include "desktop/x11_desktop.h"
 
 #include <memory>
 #include <optional>
@@ -34,8 +34,8 @@ public:
     // peers met by the guard, or nothing where there are none to meet. Qt's
     // own session management is left without a manager. Call it before the
     // process has threads.
-    static std::unique_ptr<TDesktopGuard> Prepare(std::string_view programName,
-        const char* programPath);
+    static std::unique_ptr<TDesktopGuard> Prepare(
+        std::string_view programName, const char* programPath);
     // Bounds the making of the QGuiApplication, where Qt connects to the
     // display: unless the guard it returns is gone within a few seconds, one
     // line names the display and the program ends with exit code 1.
