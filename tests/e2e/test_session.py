@@ -322,6 +322,18 @@ def test_a_cancelled_shutdown_keeps_the_program_and_the_next_logoff_ends_it(desk
         assert program.stderr() == ""
 
 
+@pytest.mark.x11_only(XSMP)
+def test_the_program_killed_leaves_nothing_of_its_own_running(desktop):
+    """SIGKILL gives the program no say: what it started must end on its own, and
+    the session manager sees the client's connection close. The program's
+    session is checked for leftovers when it is stopped."""
+    with registered(desktop) as (manager, program):
+        program.process.kill()
+        assert program.wait_exit(timeout=5) == -signal.SIGKILL
+        program.stop()
+        manager.expect("closed")
+
+
 def test_sigint_kills_the_program_as_a_shell_expects(desktop):
     program = Program(desktop)
     try:
