@@ -15,7 +15,7 @@ from pathlib import Path
 import pytest
 
 from desktop import Program, bare_program, program_path, stop_process, wait_for
-from peers import PEERS, SILENT_OWNER, SilentSocket, Stack
+from peers import PEERS, SILENT_OWNER, SilentDisplay, SilentSocket, Stack
 
 MANAGER = PEERS / "xsmp_test_manager"
 HOSTILE = PEERS / "hostile_session_manager"
@@ -536,4 +536,25 @@ def test_the_session_ending_as_soon_as_the_program_is_registered_gives_0_at_once
             assert process.wait(3) == 0, f"Die {delay * 1000:g} ms after the registration"
             assert process.stderr.read() == b""
     finally:
+        manager.stop()
+
+
+@pytest.mark.x11_only(XSMP)
+def test_the_session_ending_while_qt_waits_on_a_silent_display_gives_0_at_once(desktop):
+    """Die while the start waits inside Qt's connection to a display that does not
+    answer: the program ends with 0, not with the display wait's 1 at 3.5 s."""
+    manager = SessionManager(desktop)
+    silent = SilentDisplay()
+    try:
+        env = dict(desktop.env, SESSION_MANAGER=manager.network_ids, DISPLAY=silent.display)
+        with bare_program(env) as process:
+            manager.expect("registered")
+            # Past the bus check's wait on the same display: Qt is connecting now.
+            wait_for(lambda: len(silent.accepted) >= 2, what="Qt's connection to the display")
+            manager.log_off()
+            manager.expect("save-yourself", "saved", "die")
+            assert process.wait(3) == 0
+            assert process.stderr.read() == b""
+    finally:
+        silent.stop()
         manager.stop()
