@@ -33,8 +33,6 @@ public:
     bool isValid() const override;
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation match) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
     QAccessibleInterface* child(int index) const override;
     int childCount() const override;
@@ -100,12 +98,6 @@ QWindow* TAccessibleLeaf::window() const
 QAccessibleInterface* TAccessibleLeaf::parent() const
 {
     return QAccessible::queryAccessibleInterface(ParentWidget());
-}
-
-QList<QPair<QAccessibleInterface*, QAccessible::Relation>> TAccessibleLeaf::relations(
-    QAccessible::Relation) const
-{
-    return {};
 }
 
 QAccessibleInterface* TAccessibleLeaf::childAt(int, int) const { return nullptr; }

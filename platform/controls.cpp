@@ -422,25 +422,19 @@ QMenu& TMenuItem::SubMenu()
 
 void TMenuItem::Add(TMenuItem& item) { SubMenu().addAction(item.Action()); }
 
-struct TMainMenu::TBar {
-    QPointer<QMenuBar> bar;
-};
-
 TMainMenu::TMainMenu(TComponent* owner)
     : TComponent(owner)
-    , site_(TControlSite::Of(owner, "menu"))
-    , bar_(std::make_unique<TBar>())
+    , bar_(new QMenuBar(TControlSite::Of(owner, "menu").TopWidget()))
 {
-    bar_->bar = new QMenuBar(site_.TopWidget());
-    TakeMenuFont(*bar_->bar, "QMenuBar");
+    TakeMenuFont(*bar_, "QMenuBar");
 }
 
-TMainMenu::~TMainMenu() { delete bar_->bar.data(); }
+TMainMenu::~TMainMenu() { delete bar_.data(); }
 
-QMenuBar* TMainMenu::MenuBar() const { return bar_->bar; }
+QMenuBar* TMainMenu::MenuBar() const { return bar_; }
 
 void TMainMenu::Add(TMenuItem& item)
 {
     item.SubMenu();
-    bar_->bar->addAction(item.Action());
+    bar_->addAction(item.Action());
 }

@@ -10,6 +10,7 @@
 
 #include <QFont>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QStaticText>
@@ -202,7 +203,5 @@ public:
     void Add(TMenuItem& item);
 
 private:
-    struct TBar;
-    TControlSite& site_;
-    std::unique_ptr<TBar> bar_;
+    QPointer<QMenuBar> bar_;
 };
