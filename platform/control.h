@@ -6,12 +6,10 @@
 #include "platform/component.h"
 #include "platform/graphics.h"
 
-#include <functional>
 #include <vector>
 
 class QColor;
 class QFont;
-class QObject;
 class QPainter;
 class QWidget;
 class TClientArea;
@@ -49,14 +47,9 @@ public:
     // The density the design was made for, in dots per inch.
     void SetDesignDensity(int dpi);
 
-    // Marks a rectangle of the client area, after scrolling, for repainting.
-    void InvalidateArea(const TRect& area);
-    // Runs `check` once the current event is done, before what was drawn on
-    // the client area outside a paint is shown, unless `context` is gone.
-    void BeforeDrawingsShown(const QObject& context, std::function<void()> check);
-    // Whether a drawing made outside a paint covers part of `area`, a
-    // rectangle of the client area after scrolling, until it is repainted.
-    bool DrawnOver(const TRect& area) const;
+    // The client area itself, for marking its parts for repainting and for
+    // the drawings made on it outside a paint.
+    TClientArea& ClientArea() const { return clientArea_; }
     // Where bounds in the client area before scrolling stand now.
     TRect InClientArea(const TRect& bounds) const;
 

@@ -105,7 +105,7 @@ private:
 // Maps onto Qt: a QLineEdit. AutoSelect: entering it by keyboard selects the
 // whole text, a mouse click leaves the caret where it landed. No length limit
 // beyond the toolkit's own. Texts are handed over as UTF-8. Assistive tools
-// read it as edit_accessibility.h describes.
+// read it as platform/accessibility.h describes.
 // Leaves out: password characters, read-only, masks, OnChange.
 
 class TEdit : public TControl {

@@ -19,16 +19,6 @@
 
 namespace {
 
-// The window's font takes its final size with the window's design, before the
-// controls are made: they measure and lay out their text in the font they
-// will show, and no font is loaded only to be dropped again.
-void SetFontPixelSize(QWidget& window, int pixelSize)
-{
-    QFont font = window.font();
-    font.setPixelSize(std::max(1, pixelSize));
-    window.setFont(font);
-}
-
 // The part of the window that the desktop uncovered, in the window's pixels;
 // empty when it does not say. Qt 6 keeps the region for its widgets and marks
 // the accessor deprecated; the platform still fills it in.
@@ -134,6 +124,7 @@ QImage TForm::Shown() const { return window_->Client().Shown(); }
 QMainWindow* TForm::Window() const { return window_.get(); }
 
 void TForm::Invalidate() { window_->Client().InvalidateAll(); }
+void TForm::InvalidateArea(const TRect& area) { window_->Client().InvalidateRegion(QtRect(area)); }
 
 void TForm::LayOutControls()
 {
@@ -251,11 +242,14 @@ void TForm::SetDesign(const TFormDesign& design)
     designFrame_ = design.Frame;
     window_->setWindowTitle(QString::fromStdString(design.Caption));
     site_.SetDesignDensity(design.PixelsPerInch);
+    // The window's font takes its final size with the window's design, before
+    // the controls are made: they measure and lay out their text in the font
+    // they will show, and no font is loaded only to be dropped again.
     QFont font = window_->font();
     font.setFamily(QString::fromStdString(design.FontName));
     font.setBold(design.FontBold);
+    font.setPixelSize(std::max(1, site_.Scaled(std::abs(design.FontHeight))));
     window_->setFont(font);
-    SetFontPixelSize(*window_, site_.Scaled(std::abs(design.FontHeight)));
 }
 
 void TForm::SetMenu(const TMainMenu& menu) { window_->setMenuBar(menu.MenuBar()); }

@@ -123,7 +123,7 @@ public:
     const QFont& Font() const { return site_.Font(); }
     const std::vector<TControl*>& Controls() const { return site_.Controls(); }
     // Marks a rectangle of the client area for repainting.
-    void InvalidateArea(const TRect& area) { site_.InvalidateArea(area); }
+    void InvalidateArea(const TRect& area);
 
 protected:
     // A form's constructor builds its window in three steps: the window's own
