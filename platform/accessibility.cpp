@@ -45,8 +45,8 @@ protected:
 };
 
 // Accessible objects of the layer's own class in place of the toolkit's, for
-// the objects named to it one by one (an edit box, a menu item with a
-// shortcut). The toolkit asks the factories newest first, so this one, once
+// the objects named to it one by one (a client area with labels, an edit box,
+// a menu item with a shortcut). The toolkit asks the factories newest first, so this one, once
 // installed, is asked before the toolkit's own; an object it was not given, or
 // that is gone, it leaves to them.
 
@@ -65,10 +65,13 @@ public:
         Described().insert(&object);
         QObject::connect(
             &object, &QObject::destroyed, [](QObject* gone) { Described().remove(gone); });
-        // An object that was described before keeps no description of the toolkit's.
+        // An object that was described before keeps no description of the
+        // toolkit's: the stale one goes, and this one takes its place.
         QAccessibleInterface* current = QAccessible::queryAccessibleInterface(&object);
-        if (current && !dynamic_cast<TAccessible*>(current))
+        if (current && !dynamic_cast<TAccessible*>(current)) {
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+            QAccessible::queryAccessibleInterface(&object);
+        }
     }
 
 private:
@@ -110,9 +113,9 @@ int TAccessibleLeaf::indexOfChild(const QAccessibleInterface*) const { return -1
 
 void TAccessibleLeaf::setText(QAccessible::Text, const QString&) { }
 
-namespace {
-
 class TAccessibleLabel;
+
+namespace {
 
 // Every label's accessible object, in the order the labels were created: the
 // order in which the client area lists them.
@@ -233,6 +236,8 @@ private:
     std::array<TAccessibleAnnouncement*, 4> announcements_ {};
     std::size_t next_ = 0;
 };
+
+} // namespace
 
 class TAccessibleLabel : public TAccessibleLeaf, public QAccessibleTextInterface {
 public:
@@ -376,6 +381,8 @@ private:
     TAccessibleAnnouncer* announcer_; // registered: the toolkit's cache owns it
 };
 
+namespace {
+
 std::vector<TAccessibleLabel*> LabelsOn(const QWidget* clientArea)
 {
     std::vector<TAccessibleLabel*> found;
@@ -434,36 +441,6 @@ public:
     }
 };
 
-QAccessibleInterface* ClientAreaFactory(const QString&, QObject* object)
-{
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget || LabelsOn(widget).empty())
-        return nullptr;
-    return new TAccessibleClientArea(widget);
-}
-
-// The toolkit asks the factories newest first, so this one is asked before its
-// own. An area that was described before its first label came keeps no stale
-// description.
-void DescribeWithLabels(QWidget* clientArea)
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(ClientAreaFactory);
-        return true;
-    }();
-    (void)installed;
-    QAccessibleInterface* current = QAccessible::queryAccessibleInterface(clientArea);
-    if (current && !dynamic_cast<TAccessibleClientArea*>(current)) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
-        QAccessible::queryAccessibleInterface(clientArea);
-    }
-}
-
-TAccessibleLabel* LabelWithId(QAccessible::Id id)
-{
-    return static_cast<TAccessibleLabel*>(QAccessible::accessibleInterface(id));
-}
-
 } // namespace
 
 QAccessibleInterface* AccessibleLabelOf(const QWidget* widget)
@@ -476,24 +453,22 @@ QAccessibleInterface* AccessibleLabelOf(const QWidget* widget)
 }
 
 TLabelAccessibility::TLabelAccessibility(const TControl& label, const std::string& caption)
+    : accessible_(new TAccessibleLabel(label, caption))
 {
-    auto* accessible = new TAccessibleLabel(label, caption);
-    id_ = QAccessible::registerAccessibleInterface(accessible);
-    Labels().push_back(accessible);
-    DescribeWithLabels(label.Site().ClientWidget());
+    QAccessible::registerAccessibleInterface(accessible_);
+    Labels().push_back(accessible_);
+    TAccessibleFactory<QWidget, TAccessibleClientArea>::Describe(*label.Site().ClientWidget());
 }
 
 TLabelAccessibility::~TLabelAccessibility()
 {
-    TAccessibleLabel* accessible = LabelWithId(id_);
-    auto& labels = Labels();
-    labels.erase(std::remove(labels.begin(), labels.end(), accessible), labels.end());
-    QAccessible::deleteAccessibleInterface(id_);
+    std::erase(Labels(), accessible_);
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible_));
 }
 
 void TLabelAccessibility::SetDescribedWidget(QWidget* widget)
 {
-    TAccessibleLabel* accessible = LabelWithId(id_);
+    TAccessibleLabel* accessible = accessible_;
     accessible->SetDescribedWidget(widget);
     if (widget)
         widget->setAccessibleName(accessible->text(QAccessible::Name));
@@ -501,7 +476,7 @@ void TLabelAccessibility::SetDescribedWidget(QWidget* widget)
 
 void TLabelAccessibility::CaptionChanged(const std::string& before)
 {
-    TAccessibleLabel* accessible = LabelWithId(id_);
+    TAccessibleLabel* accessible = accessible_;
     const QString caption = accessible->text(QAccessible::Name);
     QAccessibleEvent nameChanged(accessible, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&nameChanged);
@@ -515,7 +490,7 @@ void TLabelAccessibility::CaptionChanged(const std::string& before)
 
 void TLabelAccessibility::BoundsChanged()
 {
-    QAccessibleEvent moved(LabelWithId(id_), QAccessible::LocationChanged);
+    QAccessibleEvent moved(accessible_, QAccessible::LocationChanged);
     QAccessible::updateAccessibility(&moved);
 }
 
