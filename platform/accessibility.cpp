@@ -468,10 +468,9 @@ TLabelAccessibility::~TLabelAccessibility()
 
 void TLabelAccessibility::SetDescribedWidget(QWidget* widget)
 {
-    TAccessibleLabel* accessible = accessible_;
-    accessible->SetDescribedWidget(widget);
+    accessible_->SetDescribedWidget(widget);
     if (widget)
-        widget->setAccessibleName(accessible->text(QAccessible::Name));
+        widget->setAccessibleName(accessible_->text(QAccessible::Name));
 }
 
 void TLabelAccessibility::CaptionChanged(const std::string& before)
