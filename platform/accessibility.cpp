@@ -20,13 +20,13 @@
 #include <array>
 #include <vector>
 
-// What the layer's own accessible objects for things that are no widget share
-// (a label, a label's announcement, a menu item): each stands inside a widget
-// that lists it among its children (all but the notification that tells one
-// announcement, which nothing lists: below), which is its parent,
-// whose window is its window, and without which it is no longer valid. It has
-// no children of its own, takes no text from assistive tools and names no
-// relation unless it says otherwise.
+// The base of the layer's own accessible objects for things that are not
+// widgets: a label, an announcement and a menu item. Each belongs to a widget,
+// which is its parent and gives its window; the object is valid only while
+// that widget exists. The widget lists it among its children, except for the
+// notifications that carry single announcements, which nothing lists (see
+// below). The objects have no children of their own, ignore text that
+// assistive tools set, and report no relations unless a subclass does.
 
 class TAccessibleLeaf : public QAccessibleInterface {
 public:
@@ -183,12 +183,13 @@ public:
 
 // What a label that names no control says when its caption changes. Screen
 // readers read a label's new text only while the focus is on it, and a label
-// never has the focus; a notification that shows is read wherever the focus
-// is. This one is listed beside the label and has no size, so reviewing the
-// window finds the label alone; it shows from one announcement to the next
-// caption change, silently: each announcement itself is told by the next of a
-// few TAccessibleAnnouncement objects in turn, so one is reused only long after
-// its showing was read.
+// never has the focus; a notification that is shown is read wherever the
+// focus is. This one is listed beside the label and has no size, so reviewing
+// the window finds the label alone. It stays shown, without speaking again,
+// from one announcement to the next caption change. The announcement itself
+// is sent by the next of a few TAccessibleAnnouncement objects in turn, so
+// that each one is reused only long after a reader has read its event.
+
 class TAccessibleAnnouncer : public TAccessibleNotification {
 public:
     explicit TAccessibleAnnouncer(QWidget* clientArea)

@@ -16,12 +16,13 @@ class TClientArea;
 class TComponent;
 class TControl;
 
-// TControlSite: the window that a form's controls and menus stand on, as they
-// see it. The form owns one and sets it up; the controls and menus made on it
-// ask it for their parents, font, colour and scale, tell it when they are made
-// and when they go, and mark their areas for repainting through it. It reaches
-// only the client area below it, so the controls never call the form: the form
-// reads from the site what stands on it.
+// TControlSite: the window that a form's controls and menus stand on, as the
+// controls see it. The form owns one and sets it up. The controls and menus
+// made on it ask it for their parents, font, colour and scale, and tell it
+// when they are made and when they go; they mark their areas for repainting
+// on the client area that it gives them. The site reaches only the client
+// area below it, so the controls never call the form: the form reads from the
+// site what stands on it.
 
 class TControlSite {
 public:

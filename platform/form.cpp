@@ -187,10 +187,9 @@ void TForm::PaintClientArea(QPainter& painter, const QRegion& area, QPoint scrol
         });
     };
     if (OnPaint && !std::all_of(area.begin(), area.end(), inLabel)) {
-        TPaintContext context(painter);
-        canvas_.SetPaintContext(&context);
+        canvas_.SetPaintPainter(&painter);
         Dispatch(OnPaint, this);
-        canvas_.SetPaintContext(nullptr);
+        canvas_.SetPaintPainter(nullptr);
     }
 
     // A label outside the area would be clipped away whole, after its text
@@ -283,12 +282,8 @@ void TForm::FinishLayout()
 
 void TCanvas::Polygon(std::span<const TPoint> points)
 {
-    TDeviceContext* context = paintContext_;
-    if (!context) {
-        if (!form_.GivesDeviceContext())
-            throw EPlatformError("Error creating window device context");
-        context = &form_.window_->Client().ImmediateContext();
-    }
+    if (!paintPainter_ && !form_.GivesDeviceContext())
+        throw EPlatformError("Error creating window device context");
     QPolygon polygon;
     polygon.reserve(static_cast<qsizetype>(points.size()));
     for (const TPoint& point : points)
@@ -300,5 +295,8 @@ void TCanvas::Polygon(std::span<const TPoint> points)
         Qt::RoundCap, Qt::RoundJoin);
     const QBrush brush
         = Brush.Style == bsSolid ? QBrush(QtColor(Brush.Color)) : QBrush(Qt::NoBrush);
-    context->Polygon(polygon, pen, brush);
+    if (paintPainter_)
+        PaintPolygon(*paintPainter_, polygon, pen, brush);
+    else
+        form_.window_->Client().DrawPolygon(polygon, pen, brush);
 }
