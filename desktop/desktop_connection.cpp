@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -51,7 +52,10 @@ std::unique_ptr<TSessionClient> TDesktopConnection::Prepare(
     qunsetenv("SESSION_MANAGER");
     std::unique_ptr<TSessionClient> session;
     if (!manager.empty())
-        session = std::make_unique<TSessionClient>(manager, ProgramFile(programPath));
+        // The session's end reaches the program as a SIGTERM too: the
+        // start may then be waiting inside Qt's connection to the display.
+        session = std::make_unique<TSessionClient>(
+            manager, ProgramFile(programPath), std::chrono::seconds(2), SIGTERM);
 
     TBusCheck check(BusPlanFromEnvironment());
     switch (check.Await()) {

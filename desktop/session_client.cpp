@@ -2,17 +2,22 @@
 
 #include "desktop/xsmp_client.h"
 
+#include <csignal>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
-TSessionClient::TSessionClient(
-    const std::string& networkIds, const std::string& programPath, std::chrono::milliseconds wait)
-    : helper_([&networkIds, &programPath](int reportFd) {
+TSessionClient::TSessionClient(const std::string& networkIds, const std::string& programPath,
+    std::chrono::milliseconds wait, int dieSignal)
+    : helper_([&networkIds, &programPath, dieSignal, program = getpid()](int reportFd) {
         RunXsmpClient(
             networkIds, programPath,
-            [reportFd](std::string_view event) {
+            [reportFd, dieSignal, program](std::string_view event) {
                 ReportByte(reportFd, event.front());
                 for (const char c : event.substr(1))
                     ReportByte(reportFd, c);
+                if (event == "D" && dieSignal != 0)
+                    kill(program, dieSignal);
             },
             reportFd);
     })

@@ -26,9 +26,12 @@ public:
 
     // Starts the client for the manager at `networkIds` (SESSION_MANAGER's
     // value); `programPath` is how the manager starts the program again.
+    // When the session ends, the client also sends the program `dieSignal`
+    // (none when 0): a program whose main thread waits inside a library, on
+    // a display that does not answer say, then still ends at once.
     // Call it before the process has threads.
     TSessionClient(const std::string& networkIds, const std::string& programPath,
-        std::chrono::milliseconds wait = std::chrono::seconds(2));
+        std::chrono::milliseconds wait = std::chrono::seconds(2), int dieSignal = 0);
     TSessionClient(const TSessionClient&) = delete;
     TSessionClient& operator=(const TSessionClient&) = delete;
     // Leaves the session; a client that does not end at once is ended.

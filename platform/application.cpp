@@ -133,8 +133,8 @@ void TApplication::TState::StartupMessages(
     TState& state = *Application->state_;
     const std::string text = message.section(QLatin1Char('\n'), 0, 0).toStdString();
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s: cannot open its window: %s\n", state.programName.c_str(),
-            (state.startupWarning.empty() ? text : state.startupWarning).c_str());
+        SayLine(state.programName + ": cannot open its window: "
+            + (state.startupWarning.empty() ? text : state.startupWarning));
         std::_Exit(1);
     }
     if (state.startupWarning.empty())
@@ -153,8 +153,9 @@ void TApplication::TState::RunningMessages(
             + ": the clipboard manager did not take the copied verdict in time; it is lost");
         return;
     }
-    if (state.earlierMessages)
-        state.earlierMessages(type, context, message);
+    // Formatted as Qt's own handler formats it, but written without blocking:
+    // a stderr that takes nothing loses Qt's lines, never the window.
+    SayLine(qFormatLogMessage(type, context, message).toStdString());
 }
 
 TApplication::TApplication(int& argc, char** argv)

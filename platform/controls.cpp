@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -374,9 +376,70 @@ TMenuItem::TMenuItem(TComponent* owner)
     : TComponent(owner)
     , action_(new QAction(TControlSite::Of(owner, "menu").TopWidget()))
 {
-    QObject::connect(action_, &QAction::triggered, action_,
-        std::bind_front(&Dispatch, std::cref(OnClick), static_cast<TObject*>(this)));
+    QObject::connect(action_, &QAction::triggered, action_, [this] {
+        if (!std::exchange(clickedOnPress_, false))
+            Dispatch(OnClick, this);
+    });
 }
+
+// An item chosen in its open menu by a key (Return or Enter on the item, or
+// its mnemonic) is clicked on the key press, while the menu is still open, and
+// not after the menu has closed, as QMenu does. A Wayland compositor may take
+// the keyboard focus from the program when the menu's popup goes away (KWin
+// 5.27 does), and it takes a clipboard offer only from the program that has
+// the keyboard focus: an item that copies would copy nothing. The menu then
+// closes as usual.
+class TMenuKeyActivation : public QObject {
+public:
+    TMenuKeyActivation(QMenu& menu, TMenuItem& item)
+        : QObject(&menu)
+        , item_(item)
+    {
+        menu.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto& press = *static_cast<QKeyEvent*>(event);
+        const auto& menu = *static_cast<QMenu*>(watched);
+        const QAction* action = item_.action_;
+        if (!action->isEnabled() || action->menu() || !Chooses(menu, press))
+            return false;
+        Dispatch(item_.OnClick, &item_);
+        item_.clickedOnPress_ = true;
+        // The menu acts on the press at once; should it not, the item is
+        // clicked as ever the next time.
+        QTimer::singleShot(0, this, [this] { item_.clickedOnPress_ = false; });
+        return false;
+    }
+
+private:
+    // Whether the menu chooses the item on the press, as QMenu reads keys.
+    bool Chooses(const QMenu& menu, const QKeyEvent& press) const
+    {
+        const QAction* action = item_.action_;
+        const int key = press.key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return menu.activeAction() == action;
+        if (press.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+            return false;
+        const auto mnemonic = [](const QAction* a) {
+            const QKeySequence sequence = QKeySequence::mnemonic(a->text());
+            return sequence.isEmpty() ? 0 : sequence[0].key();
+        };
+        if (mnemonic(action) != key)
+            return false;
+        // With two items of one mnemonic, the key moves between them instead.
+        const QList<QAction*> actions = menu.actions();
+        return std::count_if(actions.begin(), actions.end(), [&](const QAction* other) {
+            return other->isVisible() && mnemonic(other) == key;
+        }) == 1;
+    }
+
+    TMenuItem& item_;
+};
 
 TMenuItem::~TMenuItem()
 {
@@ -410,7 +473,11 @@ QMenu& TMenuItem::SubMenu()
     return *subMenu_;
 }
 
-void TMenuItem::Add(TMenuItem& item) { SubMenu().addAction(item.Action()); }
+void TMenuItem::Add(TMenuItem& item)
+{
+    SubMenu().addAction(item.Action());
+    new TMenuKeyActivation(SubMenu(), item);
+}
 
 TMainMenu::TMainMenu(TComponent* owner)
     : TComponent(owner)

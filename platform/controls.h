@@ -190,6 +190,10 @@ public:
 private:
     QAction* action_;
     QMenu* subMenu_ = nullptr;
+    // Set while the item has been clicked by the key press that its menu is
+    // about to act on: the menu's own trigger then does nothing.
+    bool clickedOnPress_ = false;
+    friend class TMenuKeyActivation;
 };
 
 class TMainMenu : public TComponent {

@@ -7,6 +7,7 @@ import pytest
 sys.path.insert(0, str(Path(__file__).parent))
 
 import atspi  # noqa: E402
+import leftovers  # noqa: E402
 from desktop import (Buses, Desktop, Program, WaylandDesktop, program_path,  # noqa: E402
                      stop_process, wait_for)
 from picture import plain_problems, triangle_problems  # noqa: E402
@@ -36,6 +37,40 @@ def pytest_collection_modifyitems(config, items):
         callspec = getattr(item, "callspec", None)
         if marker and callspec and callspec.params.get("desktop") == "wayland":
             item.add_marker(pytest.mark.skip(reason=f"X11 only: {marker.args[0]}"))
+
+
+leftovers.record_started_processes()
+
+
+# The suite leaves nothing of its own or its programs' in /tmp: what is there at
+# the end, once every fixture has stopped what it started, is what was there at
+# the start. A leftover fails the run.
+TMP_AT_START = set()
+
+
+def pytest_sessionstart(session):
+    TMP_AT_START.update(leftovers.tmp_entries())
+
+
+def pytest_sessionfinish(session, exitstatus):
+    left = leftovers.new_tmp_leftovers(TMP_AT_START)
+    if left:
+        reporter = session.config.pluginmanager.get_plugin("terminalreporter")
+        message = f"FAILED: the desktop tests left these in /tmp: {left}"
+        if reporter:
+            reporter.ensure_newline()
+            reporter.write_line(message, red=True)
+        else:
+            print(message, file=sys.stderr)
+        session.exitstatus = pytest.ExitCode.TESTS_FAILED
+
+
+@pytest.fixture(autouse=True)
+def nothing_of_the_program_left_running():
+    """Every program that a test started has ended by the test's end, and left
+    nothing of its own running."""
+    yield
+    leftovers.STARTED.check_all(stop_process)
 
 
 @pytest.fixture(scope="session")

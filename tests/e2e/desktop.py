@@ -19,6 +19,7 @@ import tempfile
 import time
 from pathlib import Path
 
+from leftovers import OUR_DISPLAYS, OUR_PATHS, STARTED
 from wayland_input import BUTTON_LEFT, VirtualInput
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -57,18 +58,36 @@ def signals_as_a_shell_sets_them(ignored=()):
     return set_them
 
 
+def start_program(argv, ignored=(), **kwargs):
+    """The program started as a shell starts it (signals_as_a_shell_sets_them), in
+    a session of its own, so that what it leaves running once it has ended can be
+    found: check_program(process) after it has ended."""
+    process = subprocess.Popen(argv, preexec_fn=signals_as_a_shell_sets_them(ignored),
+                               start_new_session=True, **kwargs)
+    STARTED.add(process)
+    return process
+
+
+def check_program(process):
+    """Ends the program if it still runs, and fails when anything of its own
+    still runs after it has ended."""
+    stop_process(process)
+    STARTED.check(process)
+
+
 @contextlib.contextmanager
 def bare_program(env, ignored=()):
     """The program started with env and nothing waited for: its output nowhere,
     its stderr a pipe to read. It is stopped at the end."""
-    process = subprocess.Popen([str(program_path())], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE,
-                               preexec_fn=signals_as_a_shell_sets_them(ignored))
+    process = start_program([str(program_path())], ignored, env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
         yield process
     finally:
-        stop_process(process)
-        process.stderr.close()
+        try:
+            check_program(process)
+        finally:
+            process.stderr.close()
 
 
 class Timeout(AssertionError):
@@ -150,6 +169,7 @@ def start_xvfb(spawn, screen, log, timeout=10.0):
         os.close(read_end)
         if write_end >= 0:
             os.close(write_end)
+    OUR_DISPLAYS.add(int(number))
     return process, ":" + number.decode().strip()
 
 
@@ -158,6 +178,7 @@ class Session:
 
     def __init__(self):
         self.dir = Path(tempfile.mkdtemp(prefix="triangle-e2e-"))
+        OUR_PATHS.add(self.dir)
         self.processes = []  # in start order; stopped in reverse
         self.env = {k: v for k, v in os.environ.items() if k not in (
             "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "AT_SPI_BUS_ADDRESS",
@@ -166,6 +187,10 @@ class Session:
         (self.dir / "runtime").mkdir(mode=0o700)
         self.env["HOME"] = str(self.dir / "home")
         (self.dir / "home").mkdir()
+        # Programs that make temporary files (Qt's runtime folder when none is named,
+        # among others) make them here, removed with the rest.
+        self.env["TMPDIR"] = str(self.dir / "tmp")
+        (self.dir / "tmp").mkdir()
 
     def _spawn(self, argv, **kwargs):
         log = open(self.dir / (Path(argv[0]).name + ".log"), "ab")
@@ -320,6 +345,10 @@ class Desktop(DesktopSession):
             if self.frame_extents(window):
                 return window
         return None
+
+    def viewable(self, window):
+        """Whether the window is mapped and all its ancestors too: on the screen."""
+        return "Map State: IsViewable" in self.run(["xwininfo", "-id", str(window)]).stdout
 
     def window_shown(self, pid):
         r = self.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid),
@@ -496,6 +525,10 @@ class WaylandDesktop(DesktopSession):
     def window_shown(self, pid):
         return self.find_window(pid) is not None
 
+    def viewable(self, window):
+        node = self._window(window)
+        return bool(node and node.get("visible"))
+
     def title(self, window):
         return self._window(window)["name"]
 
@@ -636,9 +669,9 @@ class Program:
         self.stderr_path = desktop.dir / f"triangle-{time.monotonic_ns()}.stderr"
         started = time.monotonic()
         with open(self.stderr_path, "wb") as stderr:
-            self.process = subprocess.Popen([str(self.path), *args], env=env, cwd=desktop.dir,
-                                            stdout=subprocess.DEVNULL, stderr=stderr,
-                                            preexec_fn=signals_as_a_shell_sets_them(ignored))
+            self.process = start_program([str(self.path), *args], ignored, env=env,
+                                         cwd=desktop.dir, stdout=subprocess.DEVNULL,
+                                         stderr=stderr)
         self.pid = self.process.pid
         try:
             self.window = wait_for(self._find_window, what="the program's window to appear")
@@ -665,4 +698,5 @@ class Program:
         return wait_for_end(self.process, timeout)
 
     def stop(self):
-        stop_process(self.process)
+        """Ends the program if it still runs, and checks that nothing of its own stays."""
+        check_program(self.process)

@@ -10,6 +10,7 @@ import threading
 from pathlib import Path
 
 from desktop import BUILD, start_xvfb, stop_process, wait_for
+from leftovers import OUR_DISPLAYS
 
 # The peers built with the program, in tests/peers.
 PEERS = BUILD / "tests" / "peers"
@@ -156,6 +157,7 @@ class SilentDisplay(SilentSocket):
         Path("/tmp/.X11-unix").mkdir(mode=0o1777, exist_ok=True)
         number = spare_display_number()
         super().__init__(f"/tmp/.X11-unix/X{number}")
+        OUR_DISPLAYS.add(number)
         self.display = f":{number}"
 
 

@@ -55,3 +55,25 @@ def test_a_blocked_stderr_loses_the_line_and_keeps_the_window_and_the_end(deskto
             stop_process(process)
         os.close(read)
         silent.stop()
+
+
+def test_qt_writing_to_a_blocked_stderr_keeps_the_window_and_the_end(desktop):
+    """Qt's own messages (here its debug lines on the X11 platform's events, many
+    of them from the start on) go through the program's writer: lost, never waited on."""
+    env = {k: v for k, v in desktop.env.items() if v is not None}
+    env["QT_LOGGING_RULES"] = "qt.qpa.*=true"
+    read, write = full_pipe()
+    process = None
+    try:
+        process = subprocess.Popen([str(program_path())], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=write, preexec_fn=signals_as_a_shell_sets_them())
+        os.close(write)
+        wait_for(lambda: process.poll() is not None or desktop.window_shown(process.pid),
+                 what="the window")
+        assert process.poll() is None
+        process.send_signal(signal.SIGTERM)
+        assert process.wait(5) == 0
+    finally:
+        if process:
+            stop_process(process)
+        os.close(read)

@@ -77,6 +77,23 @@ def test_copy_result_by_shortcut_and_menu_and_not_by_other_keys(triangle, deskto
     triangle.wait_clipboard("Scalene")
 
 
+# Chosen in the open menu by a key, the item copies while the menu's popup still
+# has the keyboard: some compositors take the focus away when it closes, and a
+# clipboard offer counts only from the program with the focus.
+@pytest.mark.parametrize("choose", ["Return", "r"], ids=["Return", "mnemonic"])
+def test_copy_result_chosen_in_the_open_menu_by_keyboard_copies_the_verdict(
+        triangle, desktop, choose):
+    triangle.compute("3", "4", "5", "Scalene")
+    for attempt in range(3):
+        triangle.set_clipboard(f"someone else's {attempt}")
+        desktop.key("alt+e")
+        triangle.wait_showing_menu_item("Copy Result")
+        desktop.key(choose)
+        triangle.wait_clipboard("Scalene")
+        wait_for(lambda: not triangle.node("menu item", "Copy Result").has("showing"),
+                 what="the menu to close")
+
+
 @contextlib.contextmanager
 def owner_that_never_answers(desktop, selection="CLIPBOARD"):
     """tests/peers/silent_clipboard_owner holding the selection, from when it

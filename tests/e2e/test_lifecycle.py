@@ -8,7 +8,9 @@ from pathlib import Path
 
 import pytest
 
-from desktop import Program, WaylandDesktop, program_path, signals_as_a_shell_sets_them
+from desktop import (Program, WaylandDesktop, check_program, program_path, start_program,
+                     wait_for)
+from test_session import XSMP, SessionManager
 
 
 def close_as_the_desktop_asks(program, desktop):
@@ -87,6 +89,35 @@ def test_closing_the_window_many_times_in_a_row_ends_the_program_with_0_every_ti
           f"{slow} of them took Qt's teardown over 1 s to end")
 
 
+# A close request that comes as soon as the window is on the screen, while the
+# program may still be busy with its start (the frame's extents, the session
+# manager's answer), ends it as any other does.
+EARLY_CLOSES = 30
+
+
+@pytest.mark.parametrize("manager", [
+    "none", pytest.param("registered", marks=pytest.mark.x11_only(XSMP))])
+def test_a_close_request_50_ms_after_the_window_is_shown_ends_the_program_with_0_every_time(
+        desktop, manager):
+    session = SessionManager(desktop) if manager == "registered" else None
+    extra = {"SESSION_MANAGER": session.network_ids} if session else {}
+    try:
+        for attempt in range(EARLY_CLOSES):
+            program = Program(desktop, extra)
+            try:
+                wait_for(lambda: desktop.viewable(program.window), interval=0.005,
+                         what="the window on the screen")
+                time.sleep(0.05)
+                desktop.close_window(program.window)
+                assert program.wait_exit(timeout=5) == 0, f"close {attempt}: {program.stderr()}"
+                assert program.stderr() == "", f"close {attempt}"
+            finally:
+                program.stop()
+    finally:
+        if session:
+            session.stop()
+
+
 def free_display():
     """A display number that no X server has taken."""
     for number in range(99, 200):
@@ -106,12 +137,16 @@ def test_without_a_usable_display_the_program_says_so_in_one_line_and_exits_with
     env = environment_without_display()
     if display == "broken":
         env["DISPLAY"] = free_display()
-    result = subprocess.run([str(program_path())], env=env, capture_output=True, text=True,
-                            timeout=30, preexec_fn=signals_as_a_shell_sets_them())
-    assert result.returncode == 1
-    lines = result.stderr.splitlines()
-    assert len(lines) == 1 and lines[0].strip(), result.stderr
-    assert result.stdout == ""
+    process = start_program([str(program_path())], env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+    try:
+        stdout, stderr = process.communicate(timeout=30)
+    finally:
+        check_program(process)
+    assert process.returncode == 1
+    lines = stderr.splitlines()
+    assert len(lines) == 1 and lines[0].strip(), stderr
+    assert stdout == ""
 
 
 # sway ended in an orderly way and crashed, with the runtime folder named and

@@ -12,7 +12,8 @@ import time
 import pytest
 
 import atspi
-from desktop import Program, bare_program, stop_process, wait_for, wait_for_end
+from desktop import (Program, bare_program, check_program, program_path, start_program,
+                     stop_process, wait_for, wait_for_end)
 from peers import (PrivateBus, RefusingSocket, Server, SilentDisplay, SilentSocket, Stack,
                    StallingBus, visible_window)
 
@@ -180,29 +181,42 @@ def test_a_silent_accessibility_bus_named_by_the_display_costs_accessibility_not
 def test_without_a_session_bus_a_silent_bus_named_by_the_display_costs_accessibility_only(
         desktop):
     """No session bus anywhere: Qt launches one of its own and still connects to the
-    display's accessibility bus, so the check asks that bus too."""
+    display's accessibility bus, so the check asks that bus too.
+
+    The session bus that libdbus launches for the display (dbus-launch --autolaunch)
+    belongs to the display and outlives the program by design, as it would for any
+    Qt program; it ends with the display. So what the program leaves is looked for
+    once the display has gone."""
     silent = SilentSocket(desktop.dir / f"silent-root-a11y-{time.monotonic_ns()}")
     server = Server(desktop.dir, 24)
     runtime = desktop.dir / f"empty-runtime-{time.monotonic_ns()}"
     runtime.mkdir(mode=0o700)
+    process = None
     try:
         env = dict(desktop.env, DISPLAY=server.display, XDG_RUNTIME_DIR=str(runtime))
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         subprocess.run(["xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS",
                         f"unix:path={silent.path}"], env=env, check=True, timeout=10)
-        with bare_program(env) as process:
-            wait_for(lambda: process.poll() is not None or visible_window(env, process.pid),
-                     what="the window")
-            assert process.poll() is None, process.stderr.read()
-            assert silent.accepted, "the program never asked the accessibility bus"
-            stop_process(process)
-            assert process.returncode == 0
-            assert process.stderr.read().decode().splitlines() == [
-                ACCESSIBILITY_OFF.format("accessibility")]
+        process = start_program([str(program_path())], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE)
+        wait_for(lambda: process.poll() is not None or visible_window(env, process.pid),
+                 what="the window")
+        assert process.poll() is None, process.stderr.read()
+        assert silent.accepted, "the program never asked the accessibility bus"
+        stop_process(process)
+        assert process.returncode == 0
+        assert process.stderr.read().decode().splitlines() == [
+            ACCESSIBILITY_OFF.format("accessibility")]
     finally:
+        stop_process(process)
         server.stop()
-        silent.stop()
-        shutil.rmtree(runtime)
+        try:
+            if process is not None:
+                check_program(process)
+                process.stderr.close()
+        finally:
+            silent.stop()
+            shutil.rmtree(runtime)
 
 def silent_bus(desktop, stack, env):
     return stack.enter(SilentSocket(desktop.dir / f"silent-{time.monotonic_ns()}"))

@@ -10,14 +10,45 @@ import socket
 import subprocess
 import threading
 import time
+from pathlib import Path
 
 import pytest
 
 from desktop import Program, bare_program, program_path, stop_process, wait_for
-from peers import PEERS, SILENT_OWNER, SilentSocket, Stack
+from peers import PEERS, SILENT_OWNER, SilentDisplay, SilentSocket, Stack
 
 MANAGER = PEERS / "xsmp_test_manager"
 HOSTILE = PEERS / "hostile_session_manager"
+
+
+def ice_sockets(pid):
+    """The ICE listening sockets that libICE names after a process."""
+    return [p for p in Path("/tmp/.ICE-unix").glob(str(pid))]
+
+
+def end_by_stdin(process):
+    """Ends a stand-in peer as it is meant to end, at the end of its stdin, so
+    that it removes its sockets; SIGTERM and SIGKILL only when it does not."""
+    process.stdin.close()
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        stop_process(process)
+
+
+class Collected:
+    """What a process prints on a stream, read as it comes so that it never blocks."""
+
+    def __init__(self, stream):
+        self.lines = []
+        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
+
+    def _read(self, stream):
+        for line in stream:
+            self.lines.append(line.rstrip("\n"))
+
+    def __str__(self):
+        return f"its stderr: {self.lines}" if self.lines else "nothing on its stderr"
 
 
 class Lines:
@@ -45,22 +76,25 @@ class SessionManager:
         path = os.environ.get("TRIANGLE_TEST_SESSION_MANAGER") or MANAGER
         if not os.access(path, os.X_OK):
             raise FileNotFoundError(f"no session manager at {path}; build it (make build)")
+        # Its reports on stdout, and libICE's warnings (such as that /tmp/.ICE-unix is
+        # not owned by root, as an ordinary user's fresh /tmp has it) on stderr.
         self.process = subprocess.Popen([str(path), *options], env=desktop.env,
-                                        stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                        text=True, bufsize=1)
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True, bufsize=1)
         self.lines = Lines(self.process.stdout)
+        self.warnings = Collected(self.process.stderr)
         first = self.next_line()
-        assert first.startswith("listening "), first
+        assert first.startswith("listening "), f"{first!r}; {self.warnings}"
         self.network_ids = first.split(" ", 1)[1]
 
     def next_line(self, timeout=10):
-        return self.lines.next("the session manager", timeout)
+        return self.lines.next(f"the session manager ({self.warnings})", timeout)
 
     def expect(self, *events):
         for event in events:
             line = self.next_line()
-            assert line == event, f"the session manager said {line!r}, not {event!r}"
+            assert line == event, (f"the session manager said {line!r}, not {event!r}; "
+                                   f"{self.warnings}")
 
     def log_off(self, command="logoff"):
         self.process.stdin.write(command + "\n")
@@ -69,11 +103,14 @@ class SessionManager:
     def crash(self):
         self.process.send_signal(signal.SIGSEGV)
         self.process.wait(5)
+        # A crashed listener leaves its socket behind.
+        for path in ice_sockets(self.process.pid):
+            path.unlink(missing_ok=True)
 
     def stop(self):
-        self.process.stdin.close()
-        stop_process(self.process)
+        end_by_stdin(self.process)
         self.process.stdout.close()
+        self.process.stderr.close()
 
 
 class SilentManager(SilentSocket):
@@ -166,8 +203,7 @@ class HostileManager:
         self.network_ids = first.split(" ", 1)[1]
 
     def stop(self):
-        self.process.stdin.close()
-        stop_process(self.process)
+        end_by_stdin(self.process)
         self.process.stdout.close()
 
 
@@ -284,6 +320,18 @@ def test_a_cancelled_shutdown_keeps_the_program_and_the_next_logoff_ends_it(desk
         manager.expect("save-yourself", "saved", "die")
         assert program.wait_exit(timeout=5) == 0
         assert program.stderr() == ""
+
+
+@pytest.mark.x11_only(XSMP)
+def test_the_program_killed_leaves_nothing_of_its_own_running(desktop):
+    """SIGKILL gives the program no say: what it started must end on its own, and
+    the session manager sees the client's connection close. The program's
+    session is checked for leftovers when it is stopped."""
+    with registered(desktop) as (manager, program):
+        program.process.kill()
+        assert program.wait_exit(timeout=5) == -signal.SIGKILL
+        program.stop()
+        manager.expect("closed")
 
 
 def test_sigint_kills_the_program_as_a_shell_expects(desktop):
@@ -488,4 +536,25 @@ def test_the_session_ending_as_soon_as_the_program_is_registered_gives_0_at_once
             assert process.wait(3) == 0, f"Die {delay * 1000:g} ms after the registration"
             assert process.stderr.read() == b""
     finally:
+        manager.stop()
+
+
+@pytest.mark.x11_only(XSMP)
+def test_the_session_ending_while_qt_waits_on_a_silent_display_gives_0_at_once(desktop):
+    """Die while the start waits inside Qt's connection to a display that does not
+    answer: the program ends with 0, not with the display wait's 1 at 3.5 s."""
+    manager = SessionManager(desktop)
+    silent = SilentDisplay()
+    try:
+        env = dict(desktop.env, SESSION_MANAGER=manager.network_ids, DISPLAY=silent.display)
+        with bare_program(env) as process:
+            manager.expect("registered")
+            # Past the bus check's wait on the same display: Qt is connecting now.
+            wait_for(lambda: len(silent.accepted) >= 2, what="Qt's connection to the display")
+            manager.log_off()
+            manager.expect("save-yourself", "saved", "die")
+            assert process.wait(3) == 0
+            assert process.stderr.read() == b""
+    finally:
+        silent.stop()
         manager.stop()

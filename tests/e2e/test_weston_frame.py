@@ -14,6 +14,7 @@ from pathlib import Path
 import pytest
 
 from desktop import Image, bare_program, designed_caption, stop_process, wait_for
+from leftovers import OUR_PATHS
 
 OUTER = (418, 227)
 FACE = (239, 239, 239)  # the window's face colour, which weston's desktop never shows
@@ -66,6 +67,7 @@ class Weston:
 @pytest.fixture
 def weston():
     directory = Path(tempfile.mkdtemp(prefix="triangle-weston-"))
+    OUR_PATHS.add(directory)
     compositor = Weston(directory)
     yield compositor
     compositor.stop()
