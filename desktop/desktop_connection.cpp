@@ -83,11 +83,6 @@ TDisplayWait TDesktopConnection::BoundConnection(const std::string& programName)
 
 void TDesktopConnection::Connected() { display_ = TX11Display::OfApplication(); }
 
-std::optional<std::string> TDesktopConnection::UndrawableScreen(QWidget& window)
-{
-    return ::UndrawableScreen(window);
-}
-
 void TDesktopConnection::LeaveIfLost(const QString& message, const std::string& programName) const
 {
     if (display_.Lost(message))

@@ -21,12 +21,10 @@
 #include "desktop/x11_desktop.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 class QString;
-class QWidget;
 
 class TDesktopConnection {
 public:
@@ -42,8 +40,6 @@ public:
     static TDisplayWait BoundConnection(const std::string& programName);
     // Takes the connection of the QGuiApplication that exists now.
     void Connected();
-    // Why the program cannot draw its window on this screen, if it cannot.
-    static std::optional<std::string> UndrawableScreen(QWidget& window);
     // When `message`, from Qt, or the connection says that the display has
     // gone: says so in one line on stderr that names `programName`, and ends
     // the program with exit code 1.
