@@ -81,12 +81,12 @@ TDisplayWait TDesktopConnection::BoundConnection(const std::string& programName)
     return TDisplayWait(programName, std::chrono::milliseconds(3500));
 }
 
-void TDesktopConnection::Connected() { display_ = TX11Display::OfApplication(); }
+void TDesktopConnection::Connected() { display_ = X11Connection(); }
 
 void TDesktopConnection::LeaveIfLost(const QString& message, const std::string& programName) const
 {
-    if (display_.Lost(message))
-        TX11Display::Leave(programName);
+    if (X11DisplayLost(display_, message))
+        LeaveForLostDisplay(programName);
     if (WaylandConnectionLost(message))
         LeaveForLostCompositor(programName);
 }

@@ -46,5 +46,5 @@ public:
     void LeaveIfLost(const QString& message, const std::string& programName) const;
 
 private:
-    TX11Display display_;
+    xcb_connection_t* display_ = nullptr;
 };

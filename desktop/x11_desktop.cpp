@@ -58,8 +58,7 @@ public:
 
     void TakeFrameWhenTold(QRect outer)
     {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        connection_ = x11 ? x11->connection() : nullptr;
+        connection_ = X11Connection();
         if (!connection_)
             return;
         extents_ = Atom(connection_, "_NET_FRAME_EXTENTS");
@@ -119,8 +118,7 @@ TWindowWatch& WatchOf(QWidget& window)
 
 std::optional<QMargins> AskFrameExtents(QWindow& window)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return std::nullopt;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
@@ -169,8 +167,7 @@ void TakeFrameWhenTold(QWidget& window, QRect outer)
 
 std::optional<std::string> UndrawableScreen(QWidget& window)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.winId());
@@ -216,21 +213,19 @@ void PrepareForDisplayLoss()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-TX11Display TX11Display::OfApplication()
+xcb_connection_t* X11Connection()
 {
-    TX11Display display;
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        display.connection_ = x11->connection();
-    return display;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
 }
 
-bool TX11Display::Lost(const QString& message) const
+bool X11DisplayLost(xcb_connection_t* connection, const QString& message)
 {
     return message.startsWith(QLatin1String("The X11 connection broke"))
-        || (connection_ && xcb_connection_has_error(connection_));
+        || (connection && xcb_connection_has_error(connection));
 }
 
-void TX11Display::Leave(const std::string& programName)
+void LeaveForLostDisplay(const std::string& programName)
 {
     SayLine(
         programName + ": lost the connection to its display " + qgetenv("DISPLAY").toStdString());
