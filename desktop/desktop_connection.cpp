@@ -13,8 +13,6 @@
 
 namespace {
 
-bool OnX11() { return qgetenv("QT_QPA_PLATFORM").startsWith("xcb"); }
-
 // The program's own file, for the session manager to start it again.
 std::string ProgramFile(const char* programPath)
 {
@@ -43,7 +41,7 @@ std::unique_ptr<TSessionClient> TDesktopConnection::Prepare(
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    if (OnX11())
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
         PrepareForDisplayLoss();
 
     // Qt's session management would run libICE in the program itself; the
