@@ -164,9 +164,20 @@ def ours(path):
     if path in OUR_PATHS:
         return True
     if path.parent == TMP / ".X11-unix":
-        return name.startswith("X") and name[1:].isdigit() and int(name[1:]) in OUR_DISPLAYS
+        if not (name.startswith("X") and name[1:].isdigit() and int(name[1:]) in OUR_DISPLAYS):
+            return False
+        # A display number is free again once the suite's server has ended, and another
+        # user's server may take it: a socket whose lock names a live server of
+        # someone else's is theirs. One without a lock was left by a server that is gone.
+        owner = _lock_pid(TMP / f".X{name[1:]}-lock")
+        return owner is None or owner in OUR_PIDS or not Path(f"/proc/{owner}").exists()
     if name.startswith(".X") and name.endswith("-lock") and name[2:-5].isdigit():
-        return int(name[2:-5]) in OUR_DISPLAYS or _lock_pid(path) in OUR_PIDS
+        owner = _lock_pid(path)
+        if owner in OUR_PIDS:
+            return True
+        # A lock of a display the suite used, whose server is gone, was left by the suite.
+        gone = owner is None or not Path(f"/proc/{owner}").exists()
+        return int(name[2:-5]) in OUR_DISPLAYS and gone
     # An ICE listener's socket is named after its process; so are the stand-in
     # managers' own.
     number = name.rsplit("-", 1)[-1]
