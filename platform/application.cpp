@@ -4,6 +4,7 @@
 #include "desktop/main_icon.h"
 #include "desktop/process_deadline.h"
 #include "desktop/program_line.h"
+#include "desktop/x11_desktop.h"
 #include "platform/event.h"
 #include "platform/form.h"
 
@@ -325,7 +326,7 @@ int TApplication::Run()
         return 1;
     if (!state_->mainForm)
         return 0;
-    if (const auto problem = TDesktopConnection::UndrawableScreen(*state_->mainForm->Window())) {
+    if (const auto problem = UndrawableScreen(*state_->mainForm->Window())) {
         std::fprintf(stderr, "%s: cannot open its window: %s\n", state_->programName.c_str(),
             problem->c_str());
         return 1;
