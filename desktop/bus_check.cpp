@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/bus_check.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/bus_steps.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/display_wait.h"
 
 #include "desktop/process_deadline.h"

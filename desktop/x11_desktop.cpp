@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/x11_desktop.h"
 
 #include "desktop/program_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/triangle.h"
 
 #include "evaluation/side_evaluation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process's deadline: one that runs out ends the process at once with its
 // line and exit code, whatever the main thread waits for and whether or not
 // stderr takes the line; one called off in time ends nothing, and neither

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own lines: written whole where stderr takes them, lost at
 // once where it would block, and never a change to the caller's descriptor.
 

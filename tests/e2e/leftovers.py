@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the tests' processes may leave behind: processes in a started program's
 session once the program has ended, and entries in /tmp.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A stderr that takes nothing (a full pipe that nobody reads): the program's
 own lines are lost, never its window or its end."""
 

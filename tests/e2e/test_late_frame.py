@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A window manager that tells the frame's extents only after the program has
 stopped waiting for them: the window still takes its designed outer size and
 place once they come."""

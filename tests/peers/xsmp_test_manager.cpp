@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small X session manager for the desktop tests: it speaks XSMP through
 // libSM as a desktop's manager does, and logs its clients off when told.
 //
