@@ -11,7 +11,7 @@ import sys
 SPDX = "SPDX-License-Identifier: MIT"
 # What is not a source file: data, prose, pictures, the fuzzers' seeds, and what Debian's
 # tools own (debian/copyright states the licence there).
-SKIPPED_FOLDERS = {".git", "build", "debian", "docs", "corpus", "obj-x86_64-linux-gnu"}
+SKIPPED_FOLDERS = {".git", ".pc", "build", "debian", "docs", "corpus"}
 SKIPPED_ENDINGS = (".md", ".json", ".png", ".svg", ".xml", ".desktop", ".supp", ".dict", ".txt")
 
 
@@ -41,7 +41,7 @@ def main(root):
     checked = 0
     for folder, folders, names in os.walk(root):
         folders[:] = sorted(f for f in folders
-                            if f not in SKIPPED_FOLDERS and not f.startswith("build"))
+                            if f not in SKIPPED_FOLDERS and not f.startswith(("build", "obj-")))
         for name in sorted(names):
             path = os.path.join(folder, name)
             if os.path.islink(path) or not is_source(path, name):
