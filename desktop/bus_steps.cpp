@@ -64,7 +64,7 @@ TConnection SessionBus()
     if (!runtime || !*runtime)
         return nullptr;
     const std::string path = std::string(runtime) + "/bus";
-    struct stat status { };
+    struct stat status = {};
     if (stat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) || status.st_uid != getuid())
         return nullptr;
     char* escaped = dbus_address_escape_value(path.c_str());
