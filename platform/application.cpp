@@ -106,6 +106,7 @@ struct TApplication::TState {
     std::string programName;
     TForm* mainForm = nullptr;
     bool startupFailed = false;
+    bool tearingDown = false; // the QApplication is being destroyed
 
     // The program takes no options. Qt reads its own (-qwindowtitle, -stylesheet
     // and the like) from the command line it is given, so it is given the
@@ -147,7 +148,11 @@ void TApplication::TState::RunningMessages(
     QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     TState& state = *Application->state_;
-    state.desktop.LeaveIfLost(message, state.programName);
+    // Once Qt's teardown has begun, its connection to the display may already be
+    // closed and freed, and Qt may still log (Qt 6.8 does, with qt.qpa.* on):
+    // the display is not asked then, and the end keeps its exit code.
+    if (!state.tearingDown)
+        state.desktop.LeaveIfLost(message, state.programName);
     // Qt's X11 clipboard at the end, when the clipboard manager did not take
     // the copied verdict within Qt's wait.
     if (message.contains(QLatin1String("clipboard manager"))) {
@@ -223,6 +228,7 @@ TApplication::~TApplication()
         std::fflush(nullptr);
         _exit(*exitCode_);
     }
+    state_->tearingDown = true;
     state_->qt.reset();
     // Qt's messages go where they went before this application object.
     qInstallMessageHandler(state_->earlierMessages);
