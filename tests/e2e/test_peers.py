@@ -283,7 +283,8 @@ def test_without_a_session_bus_a_silent_bus_launched_for_the_display_costs_acces
     to that bus, so the check asks it too.
 
     The autolaunched bus belongs to the display, so what the program leaves is
-    looked for once the display has gone."""
+    looked for once the display has gone. On Wayland the program runs on the
+    compositor, and libdbus still finds the bus through DISPLAY."""
     server = Server(desktop.dir, 24)
     runtime = desktop.dir / f"empty-runtime-{time.monotonic_ns()}"
     runtime.mkdir(mode=0o700)
@@ -294,11 +295,14 @@ def test_without_a_session_bus_a_silent_bus_launched_for_the_display_costs_acces
         bus = AutolaunchedBus(env)
         os.kill(bus.daemon, signal.SIGSTOP)
         wait_for(lambda: process_state(bus.daemon) == "T", what="the bus stopped")
+        if desktop.kind == "wayland":
+            env["QT_QPA_PLATFORM"] = "wayland"
         started = time.monotonic()
         process = start_program([str(program_path())], env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE)
-        wait_for(lambda: process.poll() is not None or visible_window(env, process.pid),
-                 what="the window")
+        wait_for(lambda: process.poll() is not None or (
+            desktop.window_shown(process.pid) if desktop.kind == "wayland"
+            else visible_window(env, process.pid)), what="the window")
         opened = time.monotonic() - started
         assert process.poll() is None, process.stderr.read()
         print(f"window open {opened:.2f} s after the start, past a silent autolaunched bus")
