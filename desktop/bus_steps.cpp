@@ -107,7 +107,7 @@ std::string AutolaunchedAddress()
 // The session bus where the library looks for it: the address given, or else the
 // runtime folder's bus when it is there, a socket of this user's, or else the
 // bus that autolaunch finds for the display.
-TConnection SessionBus()
+TConnection SessionBus(const std::function<void(TBusStep)>& finished)
 {
     if (const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS"); given && *given) {
         DBusError error;
@@ -124,7 +124,9 @@ TConnection SessionBus()
     struct stat status { };
     if (!runtime || !*runtime || stat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)
         || status.st_uid != getuid()) {
+        finished(TBusStep::AutolaunchLookup);
         const std::string launched = AutolaunchedAddress();
+        finished(TBusStep::AutolaunchLookedUp);
         return launched.empty() ? nullptr : Connection(launched.c_str());
     }
     char* escaped = dbus_address_escape_value(path.c_str());
@@ -266,7 +268,7 @@ void TakeBusSteps(const TBusPlan& plan, const std::function<void(TBusStep)>& fin
         finished(TBusStep::Done);
         return;
     }
-    if (const TConnection session = SessionBus(); session) {
+    if (const TConnection session = SessionBus(finished); session) {
         finished(TBusStep::SessionBus);
         SessionBusSteps(session.get(), finished);
         finished(TBusStep::Launcher);

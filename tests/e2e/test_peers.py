@@ -96,10 +96,16 @@ def start_failure(env, timeout=10):
         return process.returncode, process.stderr.read().decode().splitlines(), took
 
 
-def test_a_display_that_never_answers_ends_the_start_with_one_line(desktop):
+@pytest.mark.parametrize("session_bus", ["the desktop's", "none"])
+def test_a_display_that_never_answers_ends_the_start_with_one_line(desktop, session_bus):
+    """Without a session bus, libdbus would look for one on the display; the
+    display's own wait still decides, in one line."""
     silent = SilentDisplay()
     try:
         env = dict(desktop.env, DISPLAY=silent.display)
+        if session_bus == "none":
+            env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+            env["XDG_RUNTIME_DIR"] = str(desktop.dir / "no-runtime-folder")
         code, lines, took = start_failure(env)
         assert silent.accepted, "the program never connected to the display"
         assert code == 1
