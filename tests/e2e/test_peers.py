@@ -329,6 +329,36 @@ def test_without_a_session_bus_a_silent_bus_launched_for_the_display_costs_acces
             shutil.rmtree(runtime)
 
 
+def test_on_wayland_a_silent_display_named_for_the_session_bus_costs_accessibility_only(
+        desktop):
+    """Without a session bus, libdbus on Wayland looks for one on the X display that
+    DISPLAY names, and would wait on that display without a limit."""
+    if desktop.kind != "wayland":
+        pytest.skip("on X11 the program's window is on that display, which decides alone")
+    silent = SilentDisplay()
+    runtime = desktop.dir / f"empty-runtime-{time.monotonic_ns()}"
+    runtime.mkdir(mode=0o700)
+    try:
+        env = dict(desktop.env, DISPLAY=silent.display, XDG_RUNTIME_DIR=str(runtime),
+                   QT_QPA_PLATFORM="wayland")
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        started = time.monotonic()
+        with bare_program(env) as process:
+            wait_for(lambda: process.poll() is not None or desktop.window_shown(process.pid),
+                     what="the window")
+            opened = time.monotonic() - started
+            assert process.poll() is None, process.stderr.read()
+            assert silent.accepted, "the program never looked on the display"
+            print(f"window open {opened:.2f} s after the start, past a silent display")
+            stop_process(process)
+            assert process.returncode == 0
+            assert process.stderr.read().decode().splitlines() == [
+                ACCESSIBILITY_OFF.format("session")]
+    finally:
+        silent.stop()
+        shutil.rmtree(runtime)
+
+
 def silent_bus(desktop, stack, env):
     return stack.enter(SilentSocket(desktop.dir / f"silent-{time.monotonic_ns()}"))
 
