@@ -7,8 +7,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The launcher's check, when it started one and this process is its parent.
 std::unique_ptr<THelperProcess> LaunchersCheck()
 {
@@ -31,7 +29,7 @@ TBusCheck::TBusCheck(const std::optional<TBusPlan>& plan, std::chrono::milliseco
     : planned_(plan.has_value())
     , readsDisplay_(plan && plan->ReadsDisplay)
     , helper_(LaunchersCheck())
-    , deadline_(Clock::now() + wait)
+    , deadline_(std::chrono::steady_clock::now() + wait)
 {
     if (!helper_ && plan)
         helper_ = std::make_unique<THelperProcess>([&plan](int reportFd) {
@@ -48,15 +46,8 @@ TBusCheck::TBuses TBusCheck::Await()
     }
     if (!helper_->Failure().empty())
         return TBuses::Unchecked;
-    char last = 0;
-    for (;;) {
-        if (const std::string got = helper_->Read(); !got.empty())
-            last = got.back();
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
-        if (last == static_cast<char>(TBusStep::Done) || helper_->Ended() || left.count() <= 0)
-            break;
-        helper_->Wait(static_cast<int>(left.count()));
-    }
+    const std::string got = helper_->ReadUntil(deadline_, static_cast<char>(TBusStep::Done));
+    const char last = got.empty() ? '\0' : got.back();
     helper_->End();
     // Named, the accessibility bus is the only one asked. Between the
     // launcher and the display the display itself is slow: Qt waits on it in

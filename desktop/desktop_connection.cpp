@@ -13,8 +13,6 @@
 
 namespace {
 
-bool OnX11() { return qgetenv("QT_QPA_PLATFORM").startsWith("xcb"); }
-
 // The program's own file, for the session manager to start it again.
 std::string ProgramFile(const char* programPath)
 {
@@ -43,7 +41,7 @@ std::unique_ptr<TSessionClient> TDesktopConnection::Prepare(
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    if (OnX11())
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
         PrepareForDisplayLoss();
 
     // Qt's session management would run libICE in the program itself; the
@@ -81,17 +79,12 @@ TDisplayWait TDesktopConnection::BoundConnection(const std::string& programName)
     return TDisplayWait(programName, std::chrono::milliseconds(3500));
 }
 
-void TDesktopConnection::Connected() { display_ = TX11Display::OfApplication(); }
-
-std::optional<std::string> TDesktopConnection::UndrawableScreen(QWidget& window)
-{
-    return ::UndrawableScreen(window);
-}
+void TDesktopConnection::Connected() { display_ = X11Connection(); }
 
 void TDesktopConnection::LeaveIfLost(const QString& message, const std::string& programName) const
 {
-    if (display_.Lost(message))
-        TX11Display::Leave(programName);
+    if (X11DisplayLost(display_, message))
+        LeaveForLostDisplay(programName);
     if (WaylandConnectionLost(message))
         LeaveForLostCompositor(programName);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 // TDesktopConnection: the program's start on its desktop, beside what Qt does,
-// and the watch on the display once it runs. The application object knows the
-// desktop through this alone.
+// and the watch on the display once it runs.
 //
 // Before Qt's application object connects: where an X display is named and the
 // user chose no platform, Qt's X11 platform is taken, which lets the program
@@ -10,9 +9,9 @@
 // meets the buses first, and the session client (session_client.h) the
 // session manager, each a process of the program's own, so that no peer can
 // hang or crash the window: a bus that does not answer in time costs
-// accessibility, a session manager the session management. On X11 a write to a server that has gone
-// fails instead of ending the program (x11_desktop.h). A display that never answers ends the start
-// with one line (display_wait.h), and so does a screen Qt cannot paint on.
+// accessibility, a session manager the session management. On X11 a write to
+// a server that has gone fails instead of ending the program (x11_desktop.h).
+// A display that never answers ends the start with one line (display_wait.h).
 // Once connected, the loss of the X display or of the Wayland compositor
 // (wayland_desktop.h) ends the program with one line and exit code 1.
 
@@ -21,12 +20,10 @@
 #include "desktop/x11_desktop.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 class QString;
-class QWidget;
 
 class TDesktopConnection {
 public:
@@ -42,13 +39,11 @@ public:
     static TDisplayWait BoundConnection(const std::string& programName);
     // Takes the connection of the QGuiApplication that exists now.
     void Connected();
-    // Why the program cannot draw its window on this screen, if it cannot.
-    static std::optional<std::string> UndrawableScreen(QWidget& window);
     // When `message`, from Qt, or the connection says that the display has
     // gone: says so in one line on stderr that names `programName`, and ends
     // the program with exit code 1.
     void LeaveIfLost(const QString& message, const std::string& programName) const;
 
 private:
-    TX11Display display_;
+    xcb_connection_t* display_ = nullptr;
 };

@@ -116,12 +116,18 @@ std::string THelperProcess::Read()
     return got;
 }
 
-void THelperProcess::Wait(int milliseconds) const
+std::string THelperProcess::ReadUntil(std::chrono::steady_clock::time_point deadline, char last)
 {
-    if (ended_)
-        return;
-    pollfd entry { report_, POLLIN, 0 };
-    poll(&entry, 1, milliseconds);
+    std::string got;
+    for (;;) {
+        got += Read();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if ((last != '\0' && !got.empty() && got.back() == last) || ended_ || left.count() <= 0)
+            return got;
+        pollfd entry { report_, POLLIN, 0 };
+        poll(&entry, 1, static_cast<int>(left.count()));
+    }
 }
 
 void THelperProcess::Leave(std::chrono::milliseconds wait)
@@ -129,15 +135,7 @@ void THelperProcess::Leave(std::chrono::milliseconds wait)
     if (process_ <= 0)
         return;
     shutdown(report_, SHUT_WR);
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-        Read();
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (ended_ || left.count() <= 0)
-            break;
-        Wait(static_cast<int>(left.count()));
-    }
+    ReadUntil(std::chrono::steady_clock::now() + wait);
     End();
 }
 

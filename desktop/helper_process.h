@@ -35,8 +35,9 @@ public:
     // The bytes that came since the last call; Ended() once the pipe is closed.
     std::string Read();
     bool Ended() const { return ended_; }
-    // Waits until a byte comes or the pipe closes, at most `milliseconds`.
-    void Wait(int milliseconds) const;
+    // Reads until the byte `last` comes, the pipe closes or `deadline` has
+    // passed; returns what came.
+    std::string ReadUntil(std::chrono::steady_clock::time_point deadline, char last = '\0');
     // Ends the helper and its group, and reaps it.
     void End();
     // Tells the helper that the program ends, gives it `wait` to end by

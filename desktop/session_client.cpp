@@ -13,8 +13,7 @@ TSessionClient::TSessionClient(const std::string& networkIds, const std::string&
         RunXsmpClient(
             networkIds, programPath,
             [reportFd, dieSignal, program](std::string_view event) {
-                ReportByte(reportFd, event.front());
-                for (const char c : event.substr(1))
+                for (const char c : event)
                     ReportByte(reportFd, c);
                 if (event == "D" && dieSignal != 0)
                     kill(program, dieSignal);

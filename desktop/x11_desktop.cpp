@@ -42,16 +42,28 @@ bool ReadCardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t
     return complete;
 }
 
-// Closes its window when the server says another program destroyed it.
-class TDestroyWatch : public QObject, private QAbstractNativeEventFilter {
+// Watches the X events of one window: closes it when the server says another
+// program destroyed it, and, once it has the designed outer size and place,
+// gives them to it when the window manager tells the frame's extents, which
+// came too late for the start.
+class TWindowWatch : public QObject, private QAbstractNativeEventFilter {
 public:
-    explicit TDestroyWatch(QWidget& window)
+    explicit TWindowWatch(QWidget& window)
         : QObject(&window)
         , window_(window)
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~TDestroyWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    ~TWindowWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    void TakeFrameWhenTold(QRect outer)
+    {
+        connection_ = X11Connection();
+        if (!connection_)
+            return;
+        extents_ = Atom(connection_, "_NET_FRAME_EXTENTS");
+        outer_ = outer;
+    }
 
 private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
@@ -59,71 +71,54 @@ private:
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY)
-            return false;
-        // Qt forgets the id of a window it destroys itself before the news comes.
-        const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
-        if (destroyed->window == window_.internalWinId())
-            QMetaObject::invokeMethod(&window_, &QWidget::close, Qt::QueuedConnection);
+        const auto type = event->response_type & 0x7F;
+        if (type == XCB_DESTROY_NOTIFY) {
+            // Qt forgets the id of a window it destroys itself before the news comes.
+            const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+            if (destroyed->window == window_.internalWinId())
+                QMetaObject::invokeMethod(&window_, &QWidget::close, Qt::QueuedConnection);
+        } else if (type == XCB_PROPERTY_NOTIFY && outer_) {
+            TakeFrame(*static_cast<const xcb_property_notify_event_t*>(message));
+        }
         return false;
     }
 
-    QWidget& window_;
-};
-
-// Gives its window the designed outer size and place once the window
-// manager tells the frame's extents, which came too late for the start.
-class TLateFrameWatch : public QObject, private QAbstractNativeEventFilter {
-public:
-    TLateFrameWatch(QWidget& window, QRect outer)
-        : QObject(&window)
-        , window_(window)
-        , outer_(outer)
+    void TakeFrame(const xcb_property_notify_event_t& changed)
     {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        connection_ = x11 ? x11->connection() : nullptr;
-        if (connection_)
-            extents_ = Atom(connection_, "_NET_FRAME_EXTENTS");
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-    ~TLateFrameWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
-
-private:
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
-    {
-        if (eventType != "xcb_generic_event_t" || !connection_)
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto* changed = static_cast<const xcb_property_notify_event_t*>(message);
         std::uint32_t sides[4]; // left, right, top, bottom
-        if (changed->atom != extents_ || changed->window != window_.internalWinId()
-            || !ReadCardinals(connection_, changed->window, extents_, XCB_ATOM_CARDINAL, sides))
-            return false;
+        if (changed.atom != extents_ || changed.window != window_.internalWinId()
+            || !ReadCardinals(connection_, changed.window, extents_, XCB_ATOM_CARDINAL, sides))
+            return;
         // The client area inside the designed frame; set after Qt has taken
         // the news itself.
-        const QRect client = outer_.adjusted(static_cast<int>(sides[0]), static_cast<int>(sides[2]),
-            -static_cast<int>(sides[1]), -static_cast<int>(sides[3]));
+        const QRect client = outer_->adjusted(static_cast<int>(sides[0]),
+            static_cast<int>(sides[2]), -static_cast<int>(sides[1]), -static_cast<int>(sides[3]));
         QMetaObject::invokeMethod(
             &window_, [window = &window_, client] { window->setGeometry(client); },
             Qt::QueuedConnection);
-        deleteLater();
-        return false;
+        outer_.reset();
     }
 
     QWidget& window_;
-    QRect outer_;
+    std::optional<QRect> outer_; // the designed frame, until the extents come
     xcb_connection_t* connection_ = nullptr;
     xcb_atom_t extents_ = XCB_ATOM_NONE;
 };
+
+TWindowWatch& WatchOf(QWidget& window)
+{
+    // The class has no meta-object of its own, so findChild cannot tell it.
+    for (QObject* child : window.children())
+        if (auto* watch = dynamic_cast<TWindowWatch*>(child))
+            return *watch;
+    return *new TWindowWatch(window);
+}
 
 } // namespace
 
 std::optional<QMargins> AskFrameExtents(QWindow& window)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return std::nullopt;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
@@ -167,13 +162,12 @@ std::optional<QMargins> AskFrameExtents(QWindow& window)
 void TakeFrameWhenTold(QWidget& window, QRect outer)
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        new TLateFrameWatch(window, outer);
+        WatchOf(window).TakeFrameWhenTold(outer);
 }
 
 std::optional<std::string> UndrawableScreen(QWidget& window)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.winId());
@@ -209,7 +203,7 @@ std::optional<std::string> UndrawableScreen(QWidget& window)
     return std::nullopt;
 }
 
-void CloseWhenDestroyedElsewhere(QWidget& window) { new TDestroyWatch(window); }
+void CloseWhenDestroyedElsewhere(QWidget& window) { WatchOf(window); }
 
 void PrepareForDisplayLoss()
 {
@@ -219,21 +213,19 @@ void PrepareForDisplayLoss()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-TX11Display TX11Display::OfApplication()
+xcb_connection_t* X11Connection()
 {
-    TX11Display display;
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        display.connection_ = x11->connection();
-    return display;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
 }
 
-bool TX11Display::Lost(const QString& message) const
+bool X11DisplayLost(xcb_connection_t* connection, const QString& message)
 {
     return message.startsWith(QLatin1String("The X11 connection broke"))
-        || (connection_ && xcb_connection_has_error(connection_));
+        || (connection && xcb_connection_has_error(connection));
 }
 
-void TX11Display::Leave(const std::string& programName)
+void LeaveForLostDisplay(const std::string& programName)
 {
     SayLine(
         programName + ": lost the connection to its display " + qgetenv("DISPLAY").toStdString());

@@ -50,19 +50,12 @@ std::optional<std::string> UndrawableScreen(QWidget& window);
 void PrepareForDisplayLoss();
 
 // The running application's connection to its X server; none off X11.
-class TX11Display {
-public:
-    // The connection of the QGuiApplication that exists now.
-    static TX11Display OfApplication();
+xcb_connection_t* X11Connection();
 
-    // Whether `message`, from Qt, or the state of the connection says the
-    // server has gone away.
-    bool Lost(const QString& message) const;
+// Whether `message`, from Qt, or the state of `connection` says the server
+// has gone away.
+bool X11DisplayLost(xcb_connection_t* connection, const QString& message);
 
-    // Says in one line on stderr that `programName` lost its display, and ends
-    // the program with exit code 1 without running anything else of it.
-    [[noreturn]] static void Leave(const std::string& programName);
-
-private:
-    xcb_connection_t* connection_ = nullptr;
-};
+// Says in one line on stderr that `programName` lost its display, and ends the
+// program with exit code 1 without running anything else of it.
+[[noreturn]] void LeaveForLostDisplay(const std::string& programName);

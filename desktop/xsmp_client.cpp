@@ -65,8 +65,6 @@ std::string LoadSessionLibraries()
     return {};
 }
 
-void Report(std::string_view line) { report(line); }
-
 // The library's own handlers print to the program's stderr, and its IO error
 // handler ends the process; here a broken connection is reported where the
 // messages are read.
@@ -131,7 +129,7 @@ void SaveYourself(SmcConn connection, SmPointer data, int, Bool, int, Bool)
 
 void Die(SmcConn, SmPointer data)
 {
-    Report("D");
+    report("D");
     static_cast<TClient*>(data)->ended = true;
 }
 
@@ -156,7 +154,7 @@ void RunXsmpClient(const std::string& networkIds, const std::string& programPath
 {
     report = reportLine;
     if (const std::string trouble = LoadSessionLibraries(); !trouble.empty()) {
-        Report("F" + trouble);
+        report("F" + trouble);
         return;
     }
     library.IceSetErrorHandler(IgnoreIceError);
@@ -181,11 +179,11 @@ void RunXsmpClient(const std::string& networkIds, const std::string& programPath
                 | SmcShutdownCancelledProcMask,
             &callbacks, nullptr, &clientId, static_cast<int>(error.size()), error.data());
     if (!connection) {
-        Report("F" + OneLine(error.data()));
+        report("F" + OneLine(error.data()));
         return;
     }
     std::free(clientId);
-    Report("R");
+    report("R");
 
     const IceConn ice = library.SmcGetIceConnection(connection);
     while (!client.ended) {
@@ -194,7 +192,7 @@ void RunXsmpClient(const std::string& networkIds, const std::string& programPath
         if (poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR)
                 continue;
-            Report("L");
+            report("L");
             return;
         }
         // The program has ended: leave the session in an orderly way.
@@ -202,7 +200,7 @@ void RunXsmpClient(const std::string& networkIds, const std::string& programPath
             break;
         if (fds[0].revents
             && library.IceProcessMessages(ice, nullptr, nullptr) != IceProcessMessagesSuccess) {
-            Report("L");
+            report("L");
             return;
         }
     }

@@ -20,21 +20,19 @@
 #include <array>
 #include <vector>
 
-// What the layer's own accessible objects for things that are no widget share
-// (a label, a label's announcement, a menu item): each stands inside a widget
-// that lists it among its children (all but the notification that tells one
-// announcement, which nothing lists: below), which is its parent,
-// whose window is its window, and without which it is no longer valid. It has
-// no children of its own, takes no text from assistive tools and names no
-// relation unless it says otherwise.
+// The base of the layer's own accessible objects for things that are not
+// widgets: a label, an announcement and a menu item. Each belongs to a widget,
+// which is its parent and gives its window; the object is valid only while
+// that widget exists. The widget lists it among its children, except for the
+// notifications that carry single announcements, which nothing lists (see
+// below). The objects have no children of their own, ignore text that
+// assistive tools set, and report no relations unless a subclass does.
 
 class TAccessibleLeaf : public QAccessibleInterface {
 public:
     bool isValid() const override;
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation match) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
     QAccessibleInterface* child(int index) const override;
     int childCount() const override;
@@ -47,8 +45,8 @@ protected:
 };
 
 // Accessible objects of the layer's own class in place of the toolkit's, for
-// the objects named to it one by one (an edit box, a menu item with a
-// shortcut). The toolkit asks the factories newest first, so this one, once
+// the objects named to it one by one (a client area with labels, an edit box,
+// a menu item with a shortcut). The toolkit asks the factories newest first, so this one, once
 // installed, is asked before the toolkit's own; an object it was not given, or
 // that is gone, it leaves to them.
 
@@ -67,10 +65,13 @@ public:
         Described().insert(&object);
         QObject::connect(
             &object, &QObject::destroyed, [](QObject* gone) { Described().remove(gone); });
-        // An object that was described before keeps no description of the toolkit's.
+        // An object that was described before keeps no description of the
+        // toolkit's: the stale one goes, and this one takes its place.
         QAccessibleInterface* current = QAccessible::queryAccessibleInterface(&object);
-        if (current && !dynamic_cast<TAccessible*>(current))
+        if (current && !dynamic_cast<TAccessible*>(current)) {
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+            QAccessible::queryAccessibleInterface(&object);
+        }
     }
 
 private:
@@ -102,12 +103,6 @@ QAccessibleInterface* TAccessibleLeaf::parent() const
     return QAccessible::queryAccessibleInterface(ParentWidget());
 }
 
-QList<QPair<QAccessibleInterface*, QAccessible::Relation>> TAccessibleLeaf::relations(
-    QAccessible::Relation) const
-{
-    return {};
-}
-
 QAccessibleInterface* TAccessibleLeaf::childAt(int, int) const { return nullptr; }
 
 QAccessibleInterface* TAccessibleLeaf::child(int) const { return nullptr; }
@@ -118,9 +113,9 @@ int TAccessibleLeaf::indexOfChild(const QAccessibleInterface*) const { return -1
 
 void TAccessibleLeaf::setText(QAccessible::Text, const QString&) { }
 
-namespace {
-
 class TAccessibleLabel;
+
+namespace {
 
 // Every label's accessible object, in the order the labels were created: the
 // order in which the client area lists them.
@@ -188,12 +183,13 @@ public:
 
 // What a label that names no control says when its caption changes. Screen
 // readers read a label's new text only while the focus is on it, and a label
-// never has the focus; a notification that shows is read wherever the focus
-// is. This one is listed beside the label and has no size, so reviewing the
-// window finds the label alone; it shows from one announcement to the next
-// caption change, silently: each announcement itself is told by the next of a
-// few TAccessibleAnnouncement objects in turn, so one is reused only long after
-// its showing was read.
+// never has the focus; a notification that is shown is read wherever the
+// focus is. This one is listed beside the label and has no size, so reviewing
+// the window finds the label alone. It stays shown, without speaking again,
+// from one announcement to the next caption change. The announcement itself
+// is sent by the next of a few TAccessibleAnnouncement objects in turn, so
+// that each one is reused only long after a reader has read its event.
+
 class TAccessibleAnnouncer : public TAccessibleNotification {
 public:
     explicit TAccessibleAnnouncer(QWidget* clientArea)
@@ -241,6 +237,8 @@ private:
     std::array<TAccessibleAnnouncement*, 4> announcements_ {};
     std::size_t next_ = 0;
 };
+
+} // namespace
 
 class TAccessibleLabel : public TAccessibleLeaf, public QAccessibleTextInterface {
 public:
@@ -384,6 +382,8 @@ private:
     TAccessibleAnnouncer* announcer_; // registered: the toolkit's cache owns it
 };
 
+namespace {
+
 std::vector<TAccessibleLabel*> LabelsOn(const QWidget* clientArea)
 {
     std::vector<TAccessibleLabel*> found;
@@ -442,36 +442,6 @@ public:
     }
 };
 
-QAccessibleInterface* ClientAreaFactory(const QString&, QObject* object)
-{
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget || LabelsOn(widget).empty())
-        return nullptr;
-    return new TAccessibleClientArea(widget);
-}
-
-// The toolkit asks the factories newest first, so this one is asked before its
-// own. An area that was described before its first label came keeps no stale
-// description.
-void DescribeWithLabels(QWidget* clientArea)
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(ClientAreaFactory);
-        return true;
-    }();
-    (void)installed;
-    QAccessibleInterface* current = QAccessible::queryAccessibleInterface(clientArea);
-    if (current && !dynamic_cast<TAccessibleClientArea*>(current)) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
-        QAccessible::queryAccessibleInterface(clientArea);
-    }
-}
-
-TAccessibleLabel* LabelWithId(QAccessible::Id id)
-{
-    return static_cast<TAccessibleLabel*>(QAccessible::accessibleInterface(id));
-}
-
 } // namespace
 
 QAccessibleInterface* AccessibleLabelOf(const QWidget* widget)
@@ -484,32 +454,29 @@ QAccessibleInterface* AccessibleLabelOf(const QWidget* widget)
 }
 
 TLabelAccessibility::TLabelAccessibility(const TControl& label, const std::string& caption)
+    : accessible_(new TAccessibleLabel(label, caption))
 {
-    auto* accessible = new TAccessibleLabel(label, caption);
-    id_ = QAccessible::registerAccessibleInterface(accessible);
-    Labels().push_back(accessible);
-    DescribeWithLabels(label.Site().ClientWidget());
+    QAccessible::registerAccessibleInterface(accessible_);
+    Labels().push_back(accessible_);
+    TAccessibleFactory<QWidget, TAccessibleClientArea>::Describe(*label.Site().ClientWidget());
 }
 
 TLabelAccessibility::~TLabelAccessibility()
 {
-    TAccessibleLabel* accessible = LabelWithId(id_);
-    auto& labels = Labels();
-    labels.erase(std::remove(labels.begin(), labels.end(), accessible), labels.end());
-    QAccessible::deleteAccessibleInterface(id_);
+    std::erase(Labels(), accessible_);
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible_));
 }
 
 void TLabelAccessibility::SetDescribedWidget(QWidget* widget)
 {
-    TAccessibleLabel* accessible = LabelWithId(id_);
-    accessible->SetDescribedWidget(widget);
+    accessible_->SetDescribedWidget(widget);
     if (widget)
-        widget->setAccessibleName(accessible->text(QAccessible::Name));
+        widget->setAccessibleName(accessible_->text(QAccessible::Name));
 }
 
 void TLabelAccessibility::CaptionChanged(const std::string& before)
 {
-    TAccessibleLabel* accessible = LabelWithId(id_);
+    TAccessibleLabel* accessible = accessible_;
     const QString caption = accessible->text(QAccessible::Name);
     QAccessibleEvent nameChanged(accessible, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&nameChanged);
@@ -523,7 +490,7 @@ void TLabelAccessibility::CaptionChanged(const std::string& before)
 
 void TLabelAccessibility::BoundsChanged()
 {
-    QAccessibleEvent moved(LabelWithId(id_), QAccessible::LocationChanged);
+    QAccessibleEvent moved(accessible_, QAccessible::LocationChanged);
     QAccessible::updateAccessibility(&moved);
 }
 

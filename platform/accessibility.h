@@ -27,6 +27,7 @@ class QAccessibleInterface;
 class QAction;
 class QLineEdit;
 class QWidget;
+class TAccessibleLabel;
 class TControl;
 
 // The accessible object of the label that describes this widget, or nothing.
@@ -47,7 +48,8 @@ public:
     void BoundsChanged();
 
 private:
-    unsigned id_; // the accessible object, which the toolkit's cache owns
+    // Registered with the toolkit, whose cache owns it until this object goes.
+    TAccessibleLabel* accessible_;
 };
 
 // An edit box as assistive tools see it: what Qt tells of a line edit, with

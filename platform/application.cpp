@@ -4,6 +4,7 @@
 #include "desktop/main_icon.h"
 #include "desktop/process_deadline.h"
 #include "desktop/program_line.h"
+#include "desktop/x11_desktop.h"
 #include "platform/event.h"
 #include "platform/form.h"
 
@@ -25,30 +26,6 @@
 TApplication* Application = nullptr;
 
 namespace {
-
-// The program takes no options. Qt reads its own (-qwindowtitle, -stylesheet
-// and the like) from the command line it is given, so it is given the
-// program's name alone. QApplication keeps references to both, so they live
-// as long as it does.
-struct TProgramNameAlone {
-    explicit TProgramNameAlone(char* name)
-        : argv { name ? name : fallbackName.data(), nullptr }
-    {
-    }
-    std::array<char, sizeof "triangle"> fallbackName { "triangle" };
-    int argc = 1;
-    std::array<char*, 2> argv;
-};
-
-// The QApplication, made with the program's name alone as its arguments.
-class TGuardedApplication : private TProgramNameAlone, public QApplication {
-public:
-    explicit TGuardedApplication(char* programName)
-        : TProgramNameAlone(programName)
-        , QApplication(TProgramNameAlone::argc, TProgramNameAlone::argv.data())
-    {
-    }
-};
 
 bool NoDisplayAtAll()
 {
@@ -129,7 +106,14 @@ struct TApplication::TState {
     TForm* mainForm = nullptr;
     bool startupFailed = false;
 
-    std::unique_ptr<TGuardedApplication> qt;
+    // The program takes no options. Qt reads its own (-qwindowtitle, -stylesheet
+    // and the like) from the command line it is given, so it is given the
+    // program's name alone. QApplication keeps references to both, so they live
+    // as long as it does.
+    std::array<char, sizeof "triangle"> fallbackName { "triangle" };
+    int qtArgc = 1;
+    std::array<char*, 2> qtArgv {};
+    std::unique_ptr<QApplication> qt;
     std::unique_ptr<QSocketNotifier> termination;
     // The place in the desktop's session, while the program has one.
     std::unique_ptr<TSessionClient> session;
@@ -196,7 +180,8 @@ TApplication::TApplication(int& argc, char** argv)
     state.earlierMessages = qInstallMessageHandler(&TState::StartupMessages);
     {
         const TDisplayWait connecting = TDesktopConnection::BoundConnection(state.programName);
-        state.qt = std::make_unique<TGuardedApplication>(argc > 0 ? argv[0] : nullptr);
+        state.qtArgv[0] = argc > 0 && argv[0] ? argv[0] : state.fallbackName.data();
+        state.qt = std::make_unique<QApplication>(state.qtArgc, state.qtArgv.data());
     }
     state.startupWarning.clear();
     state.desktop.Connected();
@@ -341,7 +326,7 @@ int TApplication::Run()
         return 1;
     if (!state_->mainForm)
         return 0;
-    if (const auto problem = TDesktopConnection::UndrawableScreen(*state_->mainForm->Window())) {
+    if (const auto problem = UndrawableScreen(*state_->mainForm->Window())) {
         std::fprintf(stderr, "%s: cannot open its window: %s\n", state_->programName.c_str(),
             problem->c_str());
         return 1;

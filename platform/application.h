@@ -2,17 +2,18 @@
 
 // TApplication: the program's one application object.
 //
-// Maps onto Qt: owns the QApplication; its title (from the program file's name)
-// becomes the application name, so it names the error boxes, the X11 window
-// class and the desktop's entry; Run is QApplication::exec. SIGTERM and SIGHUP,
-// the session ending, close the main window as a user would; outside the loop
-// (the start, the end) they end the program at once, with exit code 0. SIGINT
-// keeps its default: it kills the program. The desktop's session manager is
-// spoken to by a process of its own (desktop/session_client.h): a logoff closes
-// the main window too, and a manager that does not answer, or fails, costs the
-// session management and nothing else; the window does not wait for it. What else the program does
-// with the desktop beside Qt is in desktop/ (desktop_connection.h). Leaves out: hints, idle events,
-// multiple forms beyond the first main one.
+// Maps onto Qt: owns the QApplication. Its title, made from the program file's
+// name, becomes the application name, so it names the error boxes, the X11
+// window class and the desktop entry. Run is QApplication::exec.
+// SIGTERM and SIGHUP, which end a session, close the main window as a user
+// would; outside the loop (at the start and at the end) they end the program
+// at once with exit code 0. SIGINT keeps its default action and kills the
+// program. A process of its own speaks to the desktop's session manager
+// (desktop/session_client.h): a logoff closes the main window too, and a
+// manager that does not answer, or fails, costs only the session management;
+// the window does not wait for it. The rest of the program's work with the
+// desktop outside Qt is in desktop/ (desktop_connection.h).
+// Leaves out: hints, idle events, forms other than the first main one.
 
 #include "platform/component.h"
 

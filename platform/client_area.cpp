@@ -101,10 +101,8 @@ QImage TClientArea::Shown() const
     return QImage(first, shown.width(), shown.height(), image->bytesPerLine(), image->format());
 }
 
-TDeviceContext& TClientArea::ImmediateContext()
+void TClientArea::OpenImmediateDrawing()
 {
-    if (immediateOpen_)
-        return *this;
     immediateOpen_ = true;
     // The controls' own windows are the viewport's children. They seldom
     // move: the area is made again only when one has.
@@ -127,7 +125,6 @@ TDeviceContext& TClientArea::ImmediateContext()
     immediateArea_ = drawable_;
     immediateDrawn_ = QRect();
     AtEndOfEvent();
-    return *this;
 }
 
 void TClientArea::BeforeDrawingsShown(const QObject& context, std::function<void()> check)
@@ -176,9 +173,11 @@ bool TClientArea::DrawnOver(const QRect& area) const
         && immediateArea_.intersects(immediateDrawn_ & area);
 }
 
-void TClientArea::Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush)
+void TClientArea::DrawPolygon(const QPolygon& points, const QPen& pen, const QBrush& brush)
 {
-    if (!immediateOpen_ || size_.isEmpty())
+    if (!immediateOpen_)
+        OpenImmediateDrawing();
+    if (size_.isEmpty())
         return; // a client area of no pixels: nothing to draw on
     immediate_.push_back({ points, pen, brush });
     // The outline reaches half the pen's width past the points.

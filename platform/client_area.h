@@ -20,7 +20,7 @@
 #include <functional>
 #include <vector>
 
-class TClientArea : public QAbstractScrollArea, private TDeviceContext {
+class TClientArea : public QAbstractScrollArea {
 public:
     explicit TClientArea(QWidget* parent);
 
@@ -41,10 +41,10 @@ public:
     // image.
     QImage Shown() const;
 
-    // The device context for drawing outside a paint. What is drawn on it is
-    // kept and shown once the current event is done: over what the window
-    // shows, leaving out the child controls and whatever is due for repainting.
-    TDeviceContext& ImmediateContext();
+    // Draws a polygon outside a paint. The drawing is kept and shown once the
+    // current event is done: over what the window shows, leaving out the child
+    // controls and whatever is due for repainting.
+    void DrawPolygon(const QPolygon& points, const QPen& pen, const QBrush& brush);
     // Runs `check` once the current event is done, before the drawings made
     // outside a paint in it are shown: what it marks for repainting is painted
     // whole, and no such drawing lands on it. A check whose `context` has been
@@ -81,7 +81,8 @@ private:
         QBrush Brush;
     };
 
-    void Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush) override;
+    // Starts the drawings of this event outside a paint.
+    void OpenImmediateDrawing();
     void Paint(const QRegion& region);
     void ViewportResized();
     void UpdateScrollBars();

@@ -43,18 +43,6 @@ int TControlSite::Scaled(int designPixels) const
 
 void TControlSite::SetDesignDensity(int dpi) { designDpi_ = std::max(1, dpi); }
 
-void TControlSite::InvalidateArea(const TRect& area) { clientArea_.InvalidateRegion(QtRect(area)); }
-
-void TControlSite::BeforeDrawingsShown(const QObject& context, std::function<void()> check)
-{
-    clientArea_.BeforeDrawingsShown(context, std::move(check));
-}
-
-bool TControlSite::DrawnOver(const TRect& area) const
-{
-    return clientArea_.DrawnOver(QtRect(area));
-}
-
 TRect TControlSite::InClientArea(const TRect& bounds) const
 {
     const QPoint offset = clientArea_.ScrollOffset();

@@ -6,24 +6,23 @@
 #include "platform/component.h"
 #include "platform/graphics.h"
 
-#include <functional>
 #include <vector>
 
 class QColor;
 class QFont;
-class QObject;
 class QPainter;
 class QWidget;
 class TClientArea;
 class TComponent;
 class TControl;
 
-// TControlSite: the window that a form's controls and menus stand on, as they
-// see it. The form owns one and sets it up; the controls and menus made on it
-// ask it for their parents, font, colour and scale, tell it when they are made
-// and when they go, and mark their areas for repainting through it. It reaches
-// only the client area below it, so the controls never call the form: the form
-// reads from the site what stands on it.
+// TControlSite: the window that a form's controls and menus stand on, as the
+// controls see it. The form owns one and sets it up. The controls and menus
+// made on it ask it for their parents, font, colour and scale, and tell it
+// when they are made and when they go; they mark their areas for repainting
+// on the client area that it gives them. The site reaches only the client
+// area below it, so the controls never call the form: the form reads from the
+// site what stands on it.
 
 class TControlSite {
 public:
@@ -49,14 +48,9 @@ public:
     // The density the design was made for, in dots per inch.
     void SetDesignDensity(int dpi);
 
-    // Marks a rectangle of the client area, after scrolling, for repainting.
-    void InvalidateArea(const TRect& area);
-    // Runs `check` once the current event is done, before what was drawn on
-    // the client area outside a paint is shown, unless `context` is gone.
-    void BeforeDrawingsShown(const QObject& context, std::function<void()> check);
-    // Whether a drawing made outside a paint covers part of `area`, a
-    // rectangle of the client area after scrolling, until it is repainted.
-    bool DrawnOver(const TRect& area) const;
+    // The client area itself, for marking its parts for repainting and for
+    // the drawings made on it outside a paint.
+    TClientArea& ClientArea() const { return clientArea_; }
     // Where bounds in the client area before scrolling stand now.
     TRect InClientArea(const TRect& bounds) const;
 

@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include "platform/accessibility.h"
+#include "platform/client_area.h"
 #include "platform/control.h"
 #include "platform/graphics.h"
 
@@ -54,7 +55,7 @@ void TLabel::SetCaption(const std::string& caption)
     if (!std::exchange(changing_, true)) {
         shownCaption_ = caption_;
         shownRect_ = QtRect(ClientRect());
-        Site().BeforeDrawingsShown(context_, [this] { RepaintChanges(); });
+        Site().ClientArea().BeforeDrawingsShown(context_, [this] { RepaintChanges(); });
     }
     const std::string previous = std::exchange(caption_, caption);
     const TRect before = BoundsRect();
@@ -98,13 +99,13 @@ void TLabel::RepaintChanges()
     changing_ = false;
     const QRect now = QtRect(ClientRect());
     const bool unchanged
-        = caption_ == shownCaption_ && now == shownRect_ && !Site().DrawnOver(ClientRect());
+        = caption_ == shownCaption_ && now == shownRect_ && !Site().ClientArea().DrawnOver(now);
     AddChanged(now);
     const QRect row = std::exchange(changedRow_, QRect());
     const QRegion area = std::exchange(changedArea_, QRegion());
     if (!area.isEmpty()) {
         for (const QRect& rect : unchanged ? area - now : area)
-            Site().InvalidateArea(TRect { rect.x(), rect.y(), rect.width(), rect.height() });
+            Site().ClientArea().InvalidateRegion(rect);
         return;
     }
     // One row of rectangles that all start where the label does: what is left
@@ -113,7 +114,7 @@ void TLabel::RepaintChanges()
         ? QRect(now.right() + 1, row.top(), row.right() - now.right(), row.height())
         : row;
     if (!strip.isEmpty())
-        Site().InvalidateArea(TRect { strip.x(), strip.y(), strip.width(), strip.height() });
+        Site().ClientArea().InvalidateRegion(strip);
 }
 
 void TLabel::AddChanged(const QRect& rect)
@@ -139,8 +140,8 @@ void TLabel::BoundsChanged(const TRect& before)
         AddChanged(QtRect(Site().InClientArea(before)));
         AddChanged(QtRect(after));
     } else {
-        Site().InvalidateArea(Site().InClientArea(before));
-        Site().InvalidateArea(after);
+        Site().ClientArea().InvalidateRegion(QtRect(Site().InClientArea(before)));
+        Site().ClientArea().InvalidateRegion(QtRect(after));
     }
     if (BoundsRect() != before)
         accessibility_.BoundsChanged();
@@ -316,40 +317,29 @@ std::optional<int> QtKeyOf(unsigned virtualKey)
         return static_cast<int>(virtualKey); // Qt::Key_0.. and Qt::Key_A.. share these codes
     if (virtualKey >= 0x70 && virtualKey <= 0x87)
         return Qt::Key_F1 + static_cast<int>(virtualKey - 0x70);
-    switch (virtualKey) {
-    case 0x08:
-        return Qt::Key_Backspace;
-    case 0x09:
-        return Qt::Key_Tab;
-    case 0x0D:
-        return Qt::Key_Return;
-    case 0x1B:
-        return Qt::Key_Escape;
-    case 0x20:
-        return Qt::Key_Space;
-    case 0x21:
-        return Qt::Key_PageUp;
-    case 0x22:
-        return Qt::Key_PageDown;
-    case 0x23:
-        return Qt::Key_End;
-    case 0x24:
-        return Qt::Key_Home;
-    case 0x25:
-        return Qt::Key_Left;
-    case 0x26:
-        return Qt::Key_Up;
-    case 0x27:
-        return Qt::Key_Right;
-    case 0x28:
-        return Qt::Key_Down;
-    case 0x2D:
-        return Qt::Key_Insert;
-    case 0x2E:
-        return Qt::Key_Delete;
-    default:
-        return std::nullopt;
+    // The other keys a shortcut can name, by their virtual key codes.
+    static constexpr std::pair<unsigned, Qt::Key> keys[] = {
+        { 0x08, Qt::Key_Backspace },
+        { 0x09, Qt::Key_Tab },
+        { 0x0D, Qt::Key_Return },
+        { 0x1B, Qt::Key_Escape },
+        { 0x20, Qt::Key_Space },
+        { 0x21, Qt::Key_PageUp },
+        { 0x22, Qt::Key_PageDown },
+        { 0x23, Qt::Key_End },
+        { 0x24, Qt::Key_Home },
+        { 0x25, Qt::Key_Left },
+        { 0x26, Qt::Key_Up },
+        { 0x27, Qt::Key_Right },
+        { 0x28, Qt::Key_Down },
+        { 0x2D, Qt::Key_Insert },
+        { 0x2E, Qt::Key_Delete },
+    };
+    for (const auto& [code, key] : keys) {
+        if (code == virtualKey)
+            return key;
     }
+    return std::nullopt;
 }
 
 // The menu bar and its menus belong to the window's frame: they keep the
@@ -489,25 +479,19 @@ void TMenuItem::Add(TMenuItem& item)
     new TMenuKeyActivation(SubMenu(), item);
 }
 
-struct TMainMenu::TBar {
-    QPointer<QMenuBar> bar;
-};
-
 TMainMenu::TMainMenu(TComponent* owner)
     : TComponent(owner)
-    , site_(TControlSite::Of(owner, "menu"))
-    , bar_(std::make_unique<TBar>())
+    , bar_(new QMenuBar(TControlSite::Of(owner, "menu").TopWidget()))
 {
-    bar_->bar = new QMenuBar(site_.TopWidget());
-    TakeMenuFont(*bar_->bar, "QMenuBar");
+    TakeMenuFont(*bar_, "QMenuBar");
 }
 
-TMainMenu::~TMainMenu() { delete bar_->bar.data(); }
+TMainMenu::~TMainMenu() { delete bar_.data(); }
 
-QMenuBar* TMainMenu::MenuBar() const { return bar_->bar; }
+QMenuBar* TMainMenu::MenuBar() const { return bar_; }
 
 void TMainMenu::Add(TMenuItem& item)
 {
     item.SubMenu();
-    bar_->bar->addAction(item.Action());
+    bar_->addAction(item.Action());
 }

@@ -10,6 +10,7 @@
 
 #include <QFont>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QStaticText>
@@ -104,7 +105,7 @@ private:
 // Maps onto Qt: a QLineEdit. AutoSelect: entering it by keyboard selects the
 // whole text, a mouse click leaves the caret where it landed. No length limit
 // beyond the toolkit's own. Texts are handed over as UTF-8. Assistive tools
-// read it as edit_accessibility.h describes.
+// read it as platform/accessibility.h describes.
 // Leaves out: password characters, read-only, masks, OnChange.
 
 class TEdit : public TControl {
@@ -206,7 +207,5 @@ public:
     void Add(TMenuItem& item);
 
 private:
-    struct TBar;
-    TControlSite& site_;
-    std::unique_ptr<TBar> bar_;
+    QPointer<QMenuBar> bar_;
 };

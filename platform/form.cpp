@@ -19,16 +19,6 @@
 
 namespace {
 
-// The window's font takes its final size with the window's design, before the
-// controls are made: they measure and lay out their text in the font they
-// will show, and no font is loaded only to be dropped again.
-void SetFontPixelSize(QWidget& window, int pixelSize)
-{
-    QFont font = window.font();
-    font.setPixelSize(std::max(1, pixelSize));
-    window.setFont(font);
-}
-
 // The part of the window that the desktop uncovered, in the window's pixels;
 // empty when it does not say. Qt 6 keeps the region for its widgets and marks
 // the accessor deprecated; the platform still fills it in.
@@ -134,6 +124,7 @@ QImage TForm::Shown() const { return window_->Client().Shown(); }
 QMainWindow* TForm::Window() const { return window_.get(); }
 
 void TForm::Invalidate() { window_->Client().InvalidateAll(); }
+void TForm::InvalidateArea(const TRect& area) { window_->Client().InvalidateRegion(QtRect(area)); }
 
 void TForm::LayOutControls()
 {
@@ -196,10 +187,9 @@ void TForm::PaintClientArea(QPainter& painter, const QRegion& area, QPoint scrol
         });
     };
     if (OnPaint && !std::all_of(area.begin(), area.end(), inLabel)) {
-        TPaintContext context(painter);
-        canvas_.SetPaintContext(&context);
+        canvas_.SetPaintPainter(&painter);
         Dispatch(OnPaint, this);
-        canvas_.SetPaintContext(nullptr);
+        canvas_.SetPaintPainter(nullptr);
     }
 
     // A label outside the area would be clipped away whole, after its text
@@ -251,11 +241,14 @@ void TForm::SetDesign(const TFormDesign& design)
     designFrame_ = design.Frame;
     window_->setWindowTitle(QString::fromStdString(design.Caption));
     site_.SetDesignDensity(design.PixelsPerInch);
+    // The window's font takes its final size with the window's design, before
+    // the controls are made: they measure and lay out their text in the font
+    // they will show, and no font is loaded only to be dropped again.
     QFont font = window_->font();
     font.setFamily(QString::fromStdString(design.FontName));
     font.setBold(design.FontBold);
+    font.setPixelSize(std::max(1, site_.Scaled(std::abs(design.FontHeight))));
     window_->setFont(font);
-    SetFontPixelSize(*window_, site_.Scaled(std::abs(design.FontHeight)));
 }
 
 void TForm::SetMenu(const TMainMenu& menu) { window_->setMenuBar(menu.MenuBar()); }
@@ -289,12 +282,8 @@ void TForm::FinishLayout()
 
 void TCanvas::Polygon(std::span<const TPoint> points)
 {
-    TDeviceContext* context = paintContext_;
-    if (!context) {
-        if (!form_.GivesDeviceContext())
-            throw EPlatformError("Error creating window device context");
-        context = &form_.window_->Client().ImmediateContext();
-    }
+    if (!paintPainter_ && !form_.GivesDeviceContext())
+        throw EPlatformError("Error creating window device context");
     QPolygon polygon;
     polygon.reserve(static_cast<qsizetype>(points.size()));
     for (const TPoint& point : points)
@@ -306,5 +295,8 @@ void TCanvas::Polygon(std::span<const TPoint> points)
         Qt::RoundCap, Qt::RoundJoin);
     const QBrush brush
         = Brush.Style == bsSolid ? QBrush(QtColor(Brush.Color)) : QBrush(Qt::NoBrush);
-    context->Polygon(polygon, pen, brush);
+    if (paintPainter_)
+        PaintPolygon(*paintPainter_, polygon, pen, brush);
+    else
+        form_.window_->Client().DrawPolygon(polygon, pen, brush);
 }

@@ -41,7 +41,6 @@ class QRegion;
 class QWidget;
 class QFont;
 class TControl;
-class TDeviceContext;
 class TForm;
 class TFormWindow;
 class TMainMenu;
@@ -70,13 +69,13 @@ public:
     // context" when the window gives none.
     void Polygon(std::span<const TPoint> points);
 
-    // While a paint's handler runs, the canvas draws on that paint's device
-    // context; null once it has returned. The form sets it.
-    void SetPaintContext(TDeviceContext* context) { paintContext_ = context; }
+    // While a paint's handler runs, the canvas draws with that paint's
+    // painter; null once it has returned. The form sets it.
+    void SetPaintPainter(QPainter* painter) { paintPainter_ = painter; }
 
 private:
     TForm& form_;
-    TDeviceContext* paintContext_ = nullptr;
+    QPainter* paintPainter_ = nullptr;
 };
 
 // What a form's design gives the window itself. Places and sizes are pixels of
@@ -123,7 +122,7 @@ public:
     const QFont& Font() const { return site_.Font(); }
     const std::vector<TControl*>& Controls() const { return site_.Controls(); }
     // Marks a rectangle of the client area for repainting.
-    void InvalidateArea(const TRect& area) { site_.InvalidateArea(area); }
+    void InvalidateArea(const TRect& area);
 
 protected:
     // A form's constructor builds its window in three steps: the window's own

@@ -25,8 +25,3 @@ void PaintPolygon(QPainter& painter, const QPolygon& points, const QPen& pen, co
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawPolygon(points);
 }
-
-void TPaintContext::Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush)
-{
-    PaintPolygon(painter_, points, pen, brush);
-}

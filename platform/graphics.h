@@ -1,8 +1,8 @@
 #pragma once
 
 // The graphics types: colours, points, rectangles, pens and brushes as the
-// window code gives them, the same in Qt's terms, and the device contexts that
-// a canvas draws on.
+// window code gives them, the same in Qt's terms, and the one call that puts a
+// polygon into pixels.
 
 #include "common/point.h"
 
@@ -61,31 +61,7 @@ QColor QtColor(TColor color);
 
 inline QRect QtRect(const TRect& rect) { return { rect.Left, rect.Top, rect.Width, rect.Height }; }
 
-// Where a canvas draws: a device context, the one a paint gives, or the client
-// area's for drawing outside a paint.
-class TDeviceContext {
-public:
-    // A closed outline through the points with the pen, its inside filled with
-    // the brush.
-    virtual void Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush) = 0;
-
-protected:
-    ~TDeviceContext() = default;
-};
-
-// The one way a polygon is put into pixels, in a paint or when a drawing made
-// outside one is shown.
+// The one way a polygon is put into pixels: a closed outline through the
+// points with the pen, its inside filled with the brush. Used in a paint, and
+// when a drawing made outside a paint is shown.
 void PaintPolygon(QPainter& painter, const QPolygon& points, const QPen& pen, const QBrush& brush);
-
-// A paint's device context: drawings go straight onto the painter.
-class TPaintContext final : public TDeviceContext {
-public:
-    explicit TPaintContext(QPainter& painter)
-        : painter_(painter)
-    {
-    }
-    void Polygon(const QPolygon& points, const QPen& pen, const QBrush& brush) override;
-
-private:
-    QPainter& painter_;
-};

@@ -33,15 +33,15 @@
 // is reported as a finding and given no ratio. Offscreen unless
 // QT_QPA_PLATFORM says otherwise.
 
+#include "bench/support/floor_parts.h"
+#include "bench/support/font_report.h"
+#include "bench/support/instructions.h"
+#include "bench/support/pixel_check.h"
+#include "bench/support/program_window.h"
+#include "bench/support/ratio_reporter.h"
 #include "evaluation/side_evaluation.h"
 #include "evaluation/triangle_geometry.h"
-#include "floor_parts.h"
-#include "font_report.h"
-#include "instructions.h"
-#include "pixel_check.h"
 #include "platform/application.h"
-#include "program_window.h"
-#include "ratio_reporter.h"
 #include "ui/triangle.h"
 
 #include <QAbstractScrollArea>

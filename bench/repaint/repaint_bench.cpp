@@ -34,13 +34,13 @@
 // size (pixel_check.h): a size where the floor shows other pixels than the
 // program is reported, and no ratio is given for it.
 
-#include "floor_parts.h"
-#include "font_report.h"
-#include "instructions.h"
-#include "pixel_check.h"
+#include "bench/support/floor_parts.h"
+#include "bench/support/font_report.h"
+#include "bench/support/instructions.h"
+#include "bench/support/pixel_check.h"
+#include "bench/support/program_window.h"
+#include "bench/support/ratio_reporter.h"
 #include "platform/application.h"
-#include "program_window.h"
-#include "ratio_reporter.h"
 #include "ui/triangle.h"
 
 #include <QAbstractScrollArea>

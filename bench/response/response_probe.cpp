@@ -24,9 +24,9 @@
 //   text read back from that owner as UTF8_STRING, which must be "Scalene".
 // Then the program is killed.
 
-#include "probe_options.h"
-#include "probe_table.h"
-#include "x11_probe.h"
+#include "bench/support/probe_options.h"
+#include "bench/support/probe_table.h"
+#include "bench/support/x11_probe.h"
 
 #include <algorithm>
 #include <chrono>

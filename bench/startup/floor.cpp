@@ -3,7 +3,7 @@
 // (DejaVu Sans, bold, 13 px) with a menu bar in the desktop's menu font, as
 // the program's, and two line edits, shown at the program's size.
 
-#include "floor_parts.h"
+#include "bench/support/floor_parts.h"
 
 #include <QApplication>
 #include <QKeySequence>

@@ -1,4 +1,4 @@
-#include "floor_accessibility.h"
+#include "bench/startup/floor_accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

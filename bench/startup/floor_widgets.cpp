@@ -11,8 +11,8 @@
 // Result (Ctrl+R) puts a fixed text on the clipboard, so that
 // bench/response/ can hold the program's against it.
 
-#include "floor_accessibility.h"
-#include "floor_parts.h"
+#include "bench/startup/floor_accessibility.h"
+#include "bench/support/floor_parts.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -25,9 +25,9 @@
 // program's ratio to the one named. --label names the rows (default: the
 // mode).
 
-#include "probe_options.h"
-#include "probe_table.h"
-#include "x11_probe.h"
+#include "bench/support/probe_options.h"
+#include "bench/support/probe_table.h"
+#include "bench/support/x11_probe.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -9,8 +9,8 @@
 // inside the time. The counter "paints" is the client area's paint events per
 // iteration.
 
+#include "bench/support/program_window.h"
 #include "platform/application.h"
-#include "program_window.h"
 #include "ui/triangle.h"
 
 #include <QAbstractScrollArea>

@@ -18,7 +18,7 @@ the unit platform/form). The rules:
 - no loop of includes among the units of common/, evaluation/, platform/ and ui/;
 - every quoted include in the tree names its file by its path from the source root
   ("platform/form.h"), so the line says where the file is: a bare name of a file in
-  another folder, or beside the file, is a finding; bench/ is not checked yet.
+  another folder, or beside the file, is a finding.
 
 Usage: check_includes.py [SOURCE_ROOT] [--show]
 --show prints every unit with what it includes, and every loop, then checks.
@@ -87,8 +87,7 @@ def root_path_problems(root):
         if path.suffix not in (".h", ".cpp") or not path.is_file():
             continue
         relative = path.relative_to(root).as_posix()
-        # bench/ keeps its own support headers by bare name for now.
-        if relative.startswith(("build/", ".", "bench/")) or "/build/" in relative:
+        if relative.startswith(("build/", ".")) or "/build/" in relative:
             continue
         for included in re.findall(r'^\s*#\s*include\s*"([^"]+)"', path.read_text(
                 encoding="utf-8"), re.MULTILINE):
