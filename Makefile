@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two commands of the README, and a few more for developers.
 # Every target installs what it needs first (scripts/install-deps), then drives CMake.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // TPoint: a point in pixels of a client area, the origin at its top left, x to

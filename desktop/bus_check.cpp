@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/bus_check.h"
 
 #include <cstdio>
@@ -13,7 +14,7 @@ std::unique_ptr<THelperProcess> LaunchersCheck()
     const char* given = std::getenv(TBusCheck::Handover);
     int fd = -1;
     int process = -1;
-    struct stat status { };
+    struct stat status = {};
     const bool valid = given && std::sscanf(given, "%d %d", &fd, &process) == 2 && fd > 2
         && process > 0 && fstat(fd, &status) == 0
         && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // TBusCheck: the bus steps of bus_steps.h, taken in a helper process

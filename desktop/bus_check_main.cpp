@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // triangle-bus-check: the bus check (bus_check.h) as a program of its own,
 // which the launcher starts before it starts the program. Its arguments: the
 // descriptor on which each finished step is one byte, and the launcher's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/bus_steps.h"
 
 #include <cstdlib>
@@ -121,7 +122,7 @@ TConnection SessionBus(const std::function<void(TBusStep)>& finished)
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::string path = std::string(runtime ? runtime : "") + "/bus";
-    struct stat status { };
+    struct stat status = {};
     if (!runtime || !*runtime || stat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)
         || status.st_uid != getuid()) {
         finished(TBusStep::AutolaunchLookup);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The steps Qt's bridge to assistive tools (AT-SPI) takes on the desktop's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/desktop_connection.h"
 
 #include "desktop/bus_check.h"

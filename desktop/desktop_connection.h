@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // TDesktopConnection: the program's start on its desktop, beside what Qt does,

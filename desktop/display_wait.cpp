@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/display_wait.h"
 
 #include "desktop/process_deadline.h"
@@ -41,7 +42,7 @@ QByteArray DisplayName()
 std::string AuthorityNote()
 {
     const QByteArray file = qgetenv("XAUTHORITY");
-    struct stat status { };
+    struct stat status = {};
     if (file.isEmpty() || stat(file.constData(), &status) != 0 || S_ISREG(status.st_mode))
         return {};
     return std::string(", or its authority file ") + file.constData() + " cannot be read";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/helper_process.h"
 
 #include <array>
@@ -21,7 +22,7 @@ void EndGroupOnSignal(int) { EndHelperGroup(); }
 bool BecomeHelper(pid_t parent)
 {
     setpgid(0, 0);
-    struct sigaction action { };
+    struct sigaction action = {};
     action.sa_handler = EndGroupOnSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);

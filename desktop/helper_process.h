@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // THelperProcess: a process of the program's own that meets one desktop peer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/main_icon.h"
 
 #include <QIconEngine>

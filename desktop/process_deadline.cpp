@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/process_deadline.h"
 
 #include "desktop/program_line.h"

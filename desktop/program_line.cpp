@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/program_line.h"
 
 #include <cerrno>
@@ -23,7 +24,7 @@ struct TStderr {
 
 TStderr Open()
 {
-    struct stat status { };
+    struct stat status = {};
     if (fstat(STDERR_FILENO, &status) != 0)
         return { TKind::Plain, STDERR_FILENO };
     if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))

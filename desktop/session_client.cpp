@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/session_client.h"
 
 #include "desktop/xsmp_client.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // TSessionClient: the program's place in the desktop's session, kept by a

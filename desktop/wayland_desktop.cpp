@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/wayland_desktop.h"
 
 #include "desktop/program_line.h"

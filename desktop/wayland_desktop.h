@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What the program does with a Wayland compositor itself, beside what Qt does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/x11_desktop.h"
 
 #include "desktop/program_line.h"
@@ -178,12 +179,12 @@ std::optional<std::string> UndrawableScreen(QWidget& window)
     const xcb_visualid_t visual = attributes->visual;
     std::free(attributes);
 
-    for (auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem;
-         xcb_screen_next(&screen))
-        for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem;
-             xcb_depth_next(&depth))
-            for (auto type = xcb_depth_visuals_iterator(depth.data); type.rem;
-                 xcb_visualtype_next(&type)) {
+    auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (; screen.rem; xcb_screen_next(&screen)) {
+        auto depth = xcb_screen_allowed_depths_iterator(screen.data);
+        for (; depth.rem; xcb_depth_next(&depth)) {
+            auto type = xcb_depth_visuals_iterator(depth.data);
+            for (; type.rem; xcb_visualtype_next(&type)) {
                 if (type.data->visual_id != visual)
                     continue;
                 // Qt's images hold true colour, 15 bits and more; a palette or
@@ -200,6 +201,8 @@ std::optional<std::string> UndrawableScreen(QWidget& window)
                     + " shows " + std::to_string(depth.data->depth) + "-bit " + kind
                     + ", which it cannot draw in";
             }
+        }
+    }
     return std::nullopt;
 }
 

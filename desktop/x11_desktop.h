@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What the program does with the X11 desktop itself, beside what Qt does. This

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/xsmp_client.h"
 
 #include <X11/ICE/ICElib.h>

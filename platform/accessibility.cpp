@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/accessibility.h"
 
 #include "platform/control.h"

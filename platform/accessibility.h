@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Accessibility: accessible objects for what the form paints itself, and what

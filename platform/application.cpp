@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/application.h"
 
 #include "desktop/desktop_connection.h"
@@ -170,8 +171,7 @@ TApplication::TApplication(int& argc, char** argv)
     CatchTerminationSignals();
     PrepareQtEnvironment();
     if (NoDisplayAtAll()) {
-        std::fprintf(stderr, "%s: no display to open its window on (DISPLAY is not set)\n",
-            state.programName.c_str());
+        SayLine(state.programName + ": no display to open its window on (DISPLAY is not set)");
         std::exit(1);
     }
     // Before Qt starts its threads; the registration goes on while the
@@ -327,8 +327,7 @@ int TApplication::Run()
     if (!state_->mainForm)
         return 0;
     if (const auto problem = UndrawableScreen(*state_->mainForm->Window())) {
-        std::fprintf(stderr, "%s: cannot open its window: %s\n", state_->programName.c_str(),
-            problem->c_str());
+        SayLine(state_->programName + ": cannot open its window: " + *problem);
         return 1;
     }
     // A session that ended during the start ends the program before its

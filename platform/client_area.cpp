@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/client_area.h"
 
 #include "platform/event.h"

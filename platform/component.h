@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // TObject and TComponent: the root of the program's objects and the ownership

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // TControl and TControlSite: what every control on a form has, and the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The controls of a form: TLabel, TEdit, TButton, and the menu bar's TMainMenu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // TForm: a top-level window with a menu bar and a client area that the program

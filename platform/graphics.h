@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The graphics types: colours, points, rectangles, pens and brushes as the

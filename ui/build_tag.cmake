@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the header of the build tag that ends the caption: the version, then
 # after a dash the tag the build is given (TRIANGLE_BUILD_TAG), else the commit
 # of the git checkout whose top the source folder is, else the commit that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build tool: turns a rendered PNG of the main icon into the raw pixels the
 // program carries, so that the program decodes nothing and loads no image or
 // icon plugin to show its icon.

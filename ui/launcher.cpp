@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed `triangle`: a small executable of its own, with nothing but the
 // C library, that runs before Qt is loaded. Mapping and relocating Qt takes the
 // dynamic loader many milliseconds before any of the program's code can run, and

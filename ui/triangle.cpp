@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/triangle.h"
 
 #include "evaluation/side_evaluation.h"
@@ -28,18 +29,20 @@ namespace {
 // screen. Each event names the handler it runs.
 using T = TFormTriangle;
 using THandler = void (T::*)(TObject*);
+// The form's field that holds a component of class C.
+template <class C> using TField = C* T::*;
 
 struct TLabelRow {
-    TLabel* T::*Field;
+    TField<TLabel> Field;
     const char* Name;
     TRect Bounds;
     const char* Caption;
     // The edit box that the label names, or none.
-    TEdit* T::*FocusControl;
+    TField<TEdit> FocusControl;
 };
 
 struct TEditRow {
-    TEdit* T::*Field;
+    TField<TEdit> Field;
     const char* Name;
     TRect Bounds;
     int TabOrder;
@@ -47,7 +50,7 @@ struct TEditRow {
 };
 
 struct TButtonRow {
-    TButton* T::*Field;
+    TField<TButton> Field;
     const char* Name;
     TRect Bounds;
     const char* Caption;
@@ -56,15 +59,15 @@ struct TButtonRow {
 };
 
 struct TMainMenuRow {
-    TMainMenu* T::*Field;
+    TField<TMainMenu> Field;
     const char* Name;
 };
 
 // An item of the menu bar of the main menu above it, or of the item `Parent`.
 struct TMenuItemRow {
-    TMenuItem* T::*Field;
+    TField<TMenuItem> Field;
     const char* Name;
-    TMenuItem* T::*Parent;
+    TField<TMenuItem> Parent;
     const char* Caption;
     TShortCut ShortCut;
     THandler OnClick;
@@ -105,7 +108,7 @@ const TRow ComponentRows[] = {
 };
 
 // The form's own events and its menu bar.
-constexpr TMainMenu* T::*FormMenu = &T::MainMenu1;
+constexpr TField<TMainMenu> FormMenu = &T::MainMenu1;
 constexpr THandler FormOnPaint = &T::FormPaint;
 constexpr THandler FormOnResize = &T::FormResize;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The triangle unit: the main window, its handlers, and the state they share.

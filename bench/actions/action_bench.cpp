@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's actions against a floor, side by side in one run:
 //
 //   action_bench [Google Benchmark flags]     times of each action

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole input space of the window: every triple of the texts "1".."99",
 // evaluated, and the corners of each accepted one computed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Full repaints of the real window against a floor, side by side in one run.
 //
 //   repaint_bench [Google Benchmark flags]     the repaints and their ratios

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times how fast programs answer the keyboard, from outside, each started the
 // same way, in rotated runs, and prints the medians side by side.
 //

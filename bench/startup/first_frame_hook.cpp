@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linked only into the benchmark's own builds of the program and of the floor,
 // never into the program that ships. Offscreen there is no display to watch,
 // so the process itself has to say when its first frame is out: when the

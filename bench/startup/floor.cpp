@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor the program's start-up is held against: the least that Qt Widgets
 // needs for a window like the program's, a main window in the program's font
 // (DejaVu Sans, bold, 13 px) with a menu bar in the desktop's menu font, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/startup/floor_accessibility.h"
 
 #include <QAccessible>

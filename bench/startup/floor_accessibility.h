@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Accessible objects for the labels that the widgets floor paints on its

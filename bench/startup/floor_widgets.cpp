@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The second floor of the start-up: the program's window built in bare Qt with
 // the program's own parts, as the program puts them together: a main window in
 // the program's font (DejaVu Sans, bold, 13 px), its menu bar and menu in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's window built with GTK 3, for the start-up against a peer
 // toolkit: a window of 418 x 227 with a menu bar ("_Edit", its "Copy _Result"
 // on Ctrl+R putting a verdict's text on the clipboard) and a client area that

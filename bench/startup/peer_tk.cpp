@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's window built with Tk 8.6, for the start-up against a peer
 // toolkit: a window of 418 x 227 with its menu bar ("Edit", its "Copy Result"
 // on Ctrl+R putting a verdict's text on the clipboard) and three labels and

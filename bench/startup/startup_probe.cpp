@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times the start-up of programs from outside, each started the same way, in
 // alternating runs, and prints the medians side by side.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the real window takes to answer, on Qt's offscreen platform:
 // - Compute of an accepted triple: the click's handler (evaluation, the
 //   drawing, the verdict label's new caption), the paint of the label and the

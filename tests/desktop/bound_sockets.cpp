@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/desktop/bound_sockets.h"
 
 #include <arpa/inet.h>

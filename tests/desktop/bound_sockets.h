@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Sockets bound to addresses of their own, for the tests that set listeners

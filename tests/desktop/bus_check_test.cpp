@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bus check's report on the buses, with the bus library Qt uses doing
 // the talking: a bus daemon of the system's for buses that answer, a
 // stand-in launcher on it that owns the launcher's name and never answers, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bounded wait on the display: a start that the display never lets go of
 // ends with one line that names the display and exit code 1; one that it lets
 // go of in time goes on.

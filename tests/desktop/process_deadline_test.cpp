@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The process's deadline: one that runs out ends the process at once with its
 // line and exit code, whatever the main thread waits for and whether or not
 // stderr takes the line; one called off in time ends nothing, and neither
 // changes the caller's SIGALRM handling or its interval timer.
 
 #include "desktop/process_deadline.h"
+#include "tests/desktop/blocked_stderr.h"
 
 #include <array>
 #include <chrono>
@@ -128,19 +130,6 @@ INSTANTIATE_TEST_SUITE_P(Earlier, ProcessDeadlineCalledOff,
     testing::Values(TEarlier { "Default", SIG_DFL }, TEarlier { "Ignored", SIG_IGN },
         TEarlier { "Caught", &CountAlarm }),
     [](const testing::TestParamInfo<TEarlier>& p) { return std::string(p.param.name); });
-
-// A stderr that takes nothing more: a pipe, full, that nobody reads.
-void BlockStderr()
-{
-    std::array<int, 2> ends {};
-    if (pipe(ends.data()) != 0)
-        std::_Exit(90);
-    fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    const std::array<char, 4096> page {};
-    while (write(ends[1], page.data(), page.size()) > 0) { }
-    fcntl(ends[1], F_SETFL, 0);
-    dup2(ends[1], STDERR_FILENO);
-}
 
 TEST(ProcessDeadlineDeathTest, AStderrThatBlocksLosesTheLineAndTheProcessStillEnds)
 {

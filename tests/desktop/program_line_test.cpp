@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 // The program's own lines: written whole where stderr takes them, lost at
 // once where it would block, and never a change to the caller's descriptor.
 
 #include "desktop/program_line.h"
+#include "tests/desktop/blocked_stderr.h"
 
 #include <array>
 #include <chrono>
@@ -15,19 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A stderr that takes nothing more: a pipe, full, that nobody reads.
-void BlockStderr()
-{
-    std::array<int, 2> ends {};
-    if (pipe(ends.data()) != 0)
-        std::_Exit(90);
-    fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    const std::array<char, 4096> page {};
-    while (write(ends[1], page.data(), page.size()) > 0) { }
-    fcntl(ends[1], F_SETFL, 0);
-    dup2(ends[1], STDERR_FILENO);
-}
 
 TEST(ProgramLineDeathTest, AFullPipeLosesTheLineAtOnceAndStaysBlocking)
 {

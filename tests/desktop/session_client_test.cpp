@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop guard's session client against managers of every kind: the real XSMP manager of
 // the tests, which registers, logs off, cancels or dies, and sockets that
 // stall, babble or crash the library. Whatever the manager does, the wait

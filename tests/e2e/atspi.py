@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What assistive tools see of the program, over AT-SPI.
 
 The accessibility bus is that of the session desktop; the environment must name

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A desktop to run the program on, and the program as a user starts it.
 
 An X11 desktop is an X server of its own (Xvfb, on a display number it picks)

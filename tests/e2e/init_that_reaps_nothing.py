@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs a command as the child of this process, which stands as PID 1 of a
 process namespace and, as the init of many containers does, reaps nothing but
 that child: processes orphaned in the namespace stay zombies for good.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the tests' processes may leave behind: processes in a started program's
 session once the program has ended, and entries in /tmp.
 
@@ -184,5 +185,12 @@ def ours(path):
     return number.isdigit() and int(number) in OUR_PIDS
 
 
-def new_tmp_leftovers(before):
-    return sorted(str(p) for p in tmp_entries() - before if p.exists() and ours(p))
+def new_tmp_leftovers(before, settle=2.0):
+    """The suite's new entries in /tmp. An entry that goes within `settle` seconds
+    belonged to a server of another user that was just ending (an X server
+    removes its lock and its socket one after the other), not to the suite."""
+    found = {p for p in tmp_entries() - before if p.exists() and ours(p)}
+    if found:
+        time.sleep(settle)
+        found = {p for p in found if p.exists() and ours(p)}
+    return sorted(str(p) for p in found)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Peers that take a connection and then misbehave: a socket that never says a
 word, a bus daemon of its own with a stand-in for the accessibility launcher,
 an X server of its own at a chosen depth. Each is stopped again by whoever

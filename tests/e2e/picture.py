@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Where the triangle must be, worked out exactly, and whether a screenshot shows it."""
 
 import math

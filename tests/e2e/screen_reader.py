@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A screen reader on a desktop of its own, and what it says, as text.
 
 Orca runs as a blind user would run it, with speech on. Its speech goes

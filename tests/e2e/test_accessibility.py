@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What a screen reader finds: every control by its name, the labels as text, the
 boxes tied to their labels, each new verdict announced."""
 

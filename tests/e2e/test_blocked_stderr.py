@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A stderr that takes nothing (a full pipe that nobody reads): the program's
 own lines are lost, never its window or its end."""
 
@@ -9,7 +10,7 @@ import time
 
 import pytest
 
-from desktop import program_path, signals_as_a_shell_sets_them, stop_process, wait_for
+from desktop import check_program, program_path, start_program, wait_for
 from peers import SilentSocket
 
 
@@ -27,6 +28,31 @@ def full_pipe():
     return read, write
 
 
+def shown_and_ended_with_a_blocked_stderr(desktop, env, after_shown=None):
+    """Starts the program with stderr a full pipe, waits for its window, runs
+    after_shown, and requires SIGTERM to end it with 0, leaving nothing of its own."""
+    read, write = full_pipe()
+    process = None
+    try:
+        process = start_program([str(program_path())], env=env, stdout=subprocess.DEVNULL,
+                                stderr=write)
+        os.close(write)
+        write = None
+        wait_for(lambda: process.poll() is not None or desktop.window_shown(process.pid),
+                 what="the window")
+        assert process.poll() is None
+        if after_shown:
+            after_shown()
+        process.send_signal(signal.SIGTERM)
+        assert process.wait(5) == 0
+    finally:
+        if process:
+            check_program(process)
+        if write is not None:
+            os.close(write)
+        os.close(read)
+
+
 @pytest.mark.parametrize("peer", ["session bus", "session manager"])
 def test_a_blocked_stderr_loses_the_line_and_keeps_the_window_and_the_end(desktop, peer):
     silent = SilentSocket(desktop.dir / f"silent-{time.monotonic_ns()}")
@@ -35,25 +61,11 @@ def test_a_blocked_stderr_loses_the_line_and_keeps_the_window_and_the_end(deskto
         env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={silent.path}"
     else:
         env["SESSION_MANAGER"] = f"local/{os.uname().nodename}:{silent.path}"
-    read, write = full_pipe()
-    process = None
     try:
-        process = subprocess.Popen([str(program_path())], env=env, stdout=subprocess.DEVNULL,
-                                   stderr=write, preexec_fn=signals_as_a_shell_sets_them())
-        os.close(write)
-        wait_for(lambda: process.poll() is not None or desktop.window_shown(process.pid),
-                 what="the window")
-        assert process.poll() is None
-        if peer == "session manager":
-            # Past the wait for the manager, whose line goes nowhere: the loop
-            # still answers.
-            time.sleep(2.5)
-        process.send_signal(signal.SIGTERM)
-        assert process.wait(5) == 0
+        # Past the wait for the manager, whose line goes nowhere, the loop still answers.
+        shown_and_ended_with_a_blocked_stderr(
+            desktop, env, (lambda: time.sleep(2.5)) if peer == "session manager" else None)
     finally:
-        if process:
-            stop_process(process)
-        os.close(read)
         silent.stop()
 
 
@@ -62,18 +74,4 @@ def test_qt_writing_to_a_blocked_stderr_keeps_the_window_and_the_end(desktop):
     of them from the start on) go through the program's writer: lost, never waited on."""
     env = {k: v for k, v in desktop.env.items() if v is not None}
     env["QT_LOGGING_RULES"] = "qt.qpa.*=true"
-    read, write = full_pipe()
-    process = None
-    try:
-        process = subprocess.Popen([str(program_path())], env=env, stdout=subprocess.DEVNULL,
-                                   stderr=write, preexec_fn=signals_as_a_shell_sets_them())
-        os.close(write)
-        wait_for(lambda: process.poll() is not None or desktop.window_shown(process.pid),
-                 what="the window")
-        assert process.poll() is None
-        process.send_signal(signal.SIGTERM)
-        assert process.wait(5) == 0
-    finally:
-        if process:
-            stop_process(process)
-        os.close(read)
+    shown_and_ended_with_a_blocked_stderr(desktop, env)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The copied verdict at the program's end on X11: a clipboard manager that
 takes its time gets the whole of Qt's wait for it, and one that takes longer
 costs the verdict and one line."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Compute by mouse: the verdict, the drawing, and copying the verdict."""
 
 import contextlib

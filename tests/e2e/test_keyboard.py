@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The keyboard: tab order and its wrap, arrows on buttons, which keys click a button."""
 
 import pytest

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A window manager that tells the frame's extents only after the program has
 stopped waiting for them: the window still takes its designed outer size and
 place once they come."""
@@ -8,7 +9,8 @@ import subprocess
 import time
 
 from conftest import DESIGN_OUTER
-from desktop import Desktop, program_path, signals_as_a_shell_sets_them, stop_process, wait_for
+from desktop import (Desktop, check_program, program_path, start_program, stop_process,
+                     wait_for)
 
 
 def test_frame_extents_told_late_still_give_the_designed_outer_frame():
@@ -20,9 +22,8 @@ def test_frame_extents_told_late_still_give_the_designed_outer_frame():
         # window's map request. It goes on well after the program's wait.
         os.kill(desktop.openbox.pid, signal.SIGSTOP)
         env = {k: v for k, v in desktop.env.items() if v is not None}
-        process = subprocess.Popen([str(program_path())], env=env, cwd=desktop.dir,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                   preexec_fn=signals_as_a_shell_sets_them())
+        process = start_program([str(program_path())], env=env, cwd=desktop.dir,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
         def created():
             r = desktop.run(["xdotool", "search", "--pid", str(process.pid),
@@ -40,7 +41,9 @@ def test_frame_extents_told_late_still_give_the_designed_outer_frame():
         assert process.returncode == 0, process.stderr.read()
     finally:
         os.kill(desktop.openbox.pid, signal.SIGCONT)
-        if process:
-            stop_process(process)
-            process.stderr.close()
-        desktop.stop()
+        try:
+            if process:
+                check_program(process)
+                process.stderr.close()
+        finally:
+            desktop.stop()

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The window at other sizes, densities and window manager requests."""
 
 import pytest

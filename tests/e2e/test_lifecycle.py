@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """How the program ends: closed by the user, told to stop, or without a display."""
 
 import os

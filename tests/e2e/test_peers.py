@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Peers that never answer: the session bus, the accessibility launcher or bus,
 the display and its authority file; and a screen the program cannot draw on.
 None of them keeps the window from opening, or the start from ending with one

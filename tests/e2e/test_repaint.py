@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What stays on the screen, and what a repaint brings back or takes away."""
 
 import pytest

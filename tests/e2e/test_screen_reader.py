@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A blind user's run of the task with Orca, keyboard only: what is spoken at each step.
 
 The desktop here is one of its own: a screen reader changes how key events reach

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Orca while Compute is pressed again and again: every verdict spoken once.
 
 On a screen reader's desktop of its own, apart from the walk through the task

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The session: a logoff through an X session manager, managers that never
 answer, babble, never register or crash, and the session ending at any moment
 from the start to the end."""

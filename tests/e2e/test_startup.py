@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The window as it opens: place, size, title, class, controls, first focus."""
 
 import re

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The window where the compositor leaves the frame to the program: on headless
 weston, which offers no frames of its own, Qt draws its plain frame around the
 window, at the designed outer size, and the whole caption reads in its title bar,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A mouse and a keyboard for a wlroots compositor, as a user's would be.
 
 The pointer moves and clicks; no Debian package drives a Wayland pointer from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every triple of sides 1..99, evaluated from its decimal texts and placed,
 // checked against the tests' oracle: the verdict from the sorted sides, the
 // apex from exact integer arithmetic.

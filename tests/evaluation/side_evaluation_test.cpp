@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "evaluation/side_evaluation.h"
 
 #include <cstdint>

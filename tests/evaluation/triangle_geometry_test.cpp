@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "evaluation/triangle_geometry.h"
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The display goes away under the running program:
 #
 #   display-gone.sh PROGRAM SIGNAL

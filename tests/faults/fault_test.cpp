@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults and odd input on the real main window: a clipboard that another
 // program holds, a window that gives no device context, texts as long as an
 // edit box takes, texts in other scripts, and pasted texts with a NUL in them.

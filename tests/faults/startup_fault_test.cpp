@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up with a window that cannot be made:
 //
 //   startup_fault_test failing | intact

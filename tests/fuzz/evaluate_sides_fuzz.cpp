@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EvaluateSides on three texts cut from one input at its first two newlines
 // (missing texts are empty; the third may hold further newlines).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ParseSide on any bytes: agrees with the oracle's reading of the rule, is stable, ignores
 // what follows a NUL, and its values come back from their canonical texts.
 

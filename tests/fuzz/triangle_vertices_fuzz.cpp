@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TriangleVertices over any 32-bit sides and client sizes, and RoundHalfEven
 // over any double. The sanitizers catch undefined behaviour; the checks catch
 // corners that leave the drawing's extent or stray from the oracle's apex.

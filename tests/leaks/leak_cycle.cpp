@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own main, with a user who starts it, computes 3, 4, 5,
 // copies the verdict and closes the window. The leak checkers watch the whole
 // run, the program's end included.

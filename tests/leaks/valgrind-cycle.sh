@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Valgrind's memcheck over the program's start, compute, copy and close cycle:
 #
 #   valgrind-cycle.sh VALGRIND PROGRAM SUPPRESSIONS

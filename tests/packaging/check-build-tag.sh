@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The build tag in the caption, from sources outside this checkout: git archive's
 # tarball of the commit unpacked inside another git repository, with and without a
 # tag given; the same files without the commit git archive writes in; and a clone,

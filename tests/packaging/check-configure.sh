@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # How the project configures where its test frameworks are missing, and with the compiler
 # flags a distribution's build gives: configures the sources into scratch build folders,
 # with CMake's own switch that hides an installed package (CMAKE_DISABLE_FIND_PACKAGE_*)

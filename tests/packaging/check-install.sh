@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs a build into a scratch root (DESTDIR, prefix /usr) and checks that exactly the
 # expected files arrive, in the shape desktops and Debian expect them.
 # Usage: check-install.sh BUILD_DIR SCRATCH_DIR PROJECT_VERSION

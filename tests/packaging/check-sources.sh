@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Validates the desktop entry and the AppStream metainfo as they stand in the source tree,
 # and checks that the files which name the application id and the version agree.
 # Usage: check-sources.sh PACKAGING_DIR DEBIAN_DIR PROJECT_VERSION

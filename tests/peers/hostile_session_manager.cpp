@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Session managers that misbehave, for the tests: a unix socket (or a tcp
 // port) that takes every connection and then treats it in one way:
 //   stall      ICE's byte order message, then nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program for the desktop tests that takes the clipboard and never answers
 // anyone who asks for its content. It prints "owner" once it holds the
 // clipboard, "request" for each request it leaves unanswered, and runs until

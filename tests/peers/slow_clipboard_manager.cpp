@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A clipboard manager for the desktop tests that takes its time. It owns
 // CLIPBOARD_MANAGER and prints "ready"; when a program asks it to save the
 // clipboard (SAVE_TARGETS, as a program does at its end), it prints "asked",

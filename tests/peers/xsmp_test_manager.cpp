@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small X session manager for the desktop tests: it speaks XSMP through
 // libSM as a desktop's manager does, and logs its clients off when told.
 //
@@ -196,7 +197,7 @@ int main(int argc, char** argv)
     char error[256] = "";
     // A client may be gone by the time the manager answers it.
     std::signal(SIGPIPE, SIG_IGN);
-    struct sigaction ending { };
+    struct sigaction ending = {};
     ending.sa_handler = Terminate; // no SA_RESTART: the wait below returns
     sigemptyset(&ending.sa_mask);
     sigaction(SIGTERM, &ending, nullptr);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's end: a Qt teardown that never finishes does not keep the
 // process. It ends 2 s later with the exit code it was given, its buffered
 // output written out, and nothing else said.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/storm/storm_gestures.h"
 
 #include <QAbstractScrollArea>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The storm's user: gestures on the real window by keyboard, mouse and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/storm/storm_model.h"
 
 #include "tests/support/side_oracle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A seeded storm of user actions on the real main window, with the window's
 // state checked against a model after every one of them.
 //

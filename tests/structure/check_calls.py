@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks that no circle of calls goes round the units of the program's code.
 
 A call is resolved by name, as a reader of the structure resolves it: a call that names its

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks which source folder may include which, and that no include loop grows.
 
 A header and its source count as one unit (platform/form.h and platform/form.cpp are

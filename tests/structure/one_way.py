@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the structure checks share: the folders whose units they read, the loops among
 those units, and the report of what keeps them from pointing one way."""
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/side_oracle.h"
 
 #include <string_view>

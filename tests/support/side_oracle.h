@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The tests' oracle (tests/oracle) on the texts as the edit boxes hold them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What the storm and the fault tests share beyond the window's start-up: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What assistive tools find of the window in this process: the labels the form
 // paints, as static texts that name the boxes beside them; the verdict's
 // announcement; the edit boxes; the menu item read with its shortcut. Each of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting and ending the program: a window that cannot be made fails the
 // start-up with a message that says why; errors that escape a handler are
 // shown and the loop goes on; the program ends with exit code 0 however it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window does: the verdict, the triangle drawn at once and again on
 // every repaint, the drawings that stay until their area is repainted, Clear,
 // the Enter handlers and the copy. What happens when the desktop refuses is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as it opens: its controls and where they stand, the tab
 // order and the keyboard, the menu and its shortcut, the scroll bars.
 
