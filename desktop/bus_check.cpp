@@ -28,6 +28,7 @@ std::unique_ptr<THelperProcess> LaunchersCheck()
 
 TBusCheck::TBusCheck(const std::optional<TBusPlan>& plan, std::chrono::milliseconds wait)
     : planned_(plan.has_value())
+    , readsDisplay_(plan && plan->ReadsDisplay)
     , helper_(LaunchersCheck())
     , deadline_(std::chrono::steady_clock::now() + wait)
 {
@@ -49,11 +50,19 @@ TBusCheck::TBuses TBusCheck::Await()
     const std::string got = helper_->ReadUntil(deadline_, static_cast<char>(TBusStep::Done));
     const char last = got.empty() ? '\0' : got.back();
     helper_->End();
+    // Looking for the session bus on the display, the check waits on the
+    // display: on X11 Qt connects to it first, and the display's wait
+    // bounds that. Elsewhere libdbus would wait on it for the session bus.
+    if (last == static_cast<char>(TBusStep::AutolaunchLookup) && readsDisplay_)
+        return TBuses::Answered;
     // Named, the accessibility bus is the only one asked. Between the
     // launcher and the display the display itself is slow: Qt waits on it in
     // any case, and the display's own wait bounds that.
     const char* named = std::getenv("AT_SPI_BUS_ADDRESS");
-    if (!(named && *named) && (last == 0 || last == static_cast<char>(TBusStep::SessionBus)))
+    if (!(named && *named)
+        && (last == 0 || last == static_cast<char>(TBusStep::AutolaunchLookup)
+            || last == static_cast<char>(TBusStep::AutolaunchLookedUp)
+            || last == static_cast<char>(TBusStep::SessionBus)))
         return TBuses::SessionBusSilent;
     if (last != static_cast<char>(TBusStep::Done) && last != static_cast<char>(TBusStep::Launcher))
         return TBuses::AccessibilityBusSilent;

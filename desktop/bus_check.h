@@ -45,6 +45,7 @@ public:
 
 private:
     bool planned_ = false;
+    bool readsDisplay_ = false;
     std::unique_ptr<THelperProcess> helper_;
     std::chrono::steady_clock::time_point deadline_;
 };

@@ -6,7 +6,9 @@
 #include <dbus/dbus.h>
 #include <memory>
 #include <optional>
+#include <pwd.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -43,12 +45,70 @@ TConnection Connection(const char* address)
     return connection;
 }
 
+// The address of the bus that libdbus's autolaunch finds for the display:
+// dbus-launch reads it from the _DBUS_SESSION_BUS_ADDRESS property (8-bit,
+// read whole) of the window that owns the selection
+// _DBUS_SESSION_BUS_SELECTION_<user>_<machine id>, which an earlier launch
+// left there. Without an owner it launches a bus, and only that is left to
+// Qt: launched from here, before Qt connects to the display, it can keep
+// that connection from being made, and a new bus answers in any case.
+std::string AutolaunchedAddress()
+{
+    const char* display = std::getenv("DISPLAY");
+    const passwd* user = getpwuid(getuid());
+    if (!display || !*display || !user)
+        return {};
+    DBusError error;
+    dbus_error_init(&error);
+    char* machine = dbus_try_get_local_machine_id(&error);
+    dbus_error_free(&error);
+    if (!machine)
+        return {};
+    const std::string selection
+        = std::string("_DBUS_SESSION_BUS_SELECTION_") + user->pw_name + "_" + machine;
+    dbus_free(machine);
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return {};
+    }
+    // Atoms that do not exist yet mean no launch has left a bus; asked
+    // only if they exist, they are not made on the server either.
+    const auto atom = [connection](std::string_view name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection,
+            xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.data()),
+            nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t { XCB_ATOM_NONE };
+        std::free(reply);
+        return found;
+    };
+    const xcb_atom_t owned = atom(selection);
+    const xcb_atom_t property = atom("_DBUS_SESSION_BUS_ADDRESS");
+    std::string address;
+    xcb_window_t owner = XCB_NONE;
+    if (owned != XCB_ATOM_NONE && property != XCB_ATOM_NONE) {
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, owned), nullptr);
+        owner = reply ? reply->owner : xcb_window_t { XCB_NONE };
+        std::free(reply);
+    }
+    if (owner != XCB_NONE) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
+            xcb_get_property(connection, 0, owner, property, XCB_ATOM_STRING, 0, 1024), nullptr);
+        if (reply && reply->format == 8 && reply->type == XCB_ATOM_STRING
+            && reply->bytes_after == 0)
+            address.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        std::free(reply);
+    }
+    xcb_disconnect(connection);
+    return address;
+}
+
 // The session bus where the library looks for it: the address given, or else the
-// runtime folder's bus when it is there, a socket of this user's. Without
-// either the library would launch a bus on the display (autolaunch:), which
-// is left to Qt: launched from here, before Qt connects to the display, it
-// can keep that connection from being made.
-TConnection SessionBus()
+// runtime folder's bus when it is there, a socket of this user's, or else the
+// bus that autolaunch finds for the display.
+TConnection SessionBus(const std::function<void(TBusStep)>& finished)
 {
     if (const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS"); given && *given) {
         DBusError error;
@@ -61,12 +121,15 @@ TConnection SessionBus()
         return connection;
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime)
-        return nullptr;
-    const std::string path = std::string(runtime) + "/bus";
+    const std::string path = std::string(runtime ? runtime : "") + "/bus";
     struct stat status = {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) || status.st_uid != getuid())
-        return nullptr;
+    if (!runtime || !*runtime || stat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)
+        || status.st_uid != getuid()) {
+        finished(TBusStep::AutolaunchLookup);
+        const std::string launched = AutolaunchedAddress();
+        finished(TBusStep::AutolaunchLookedUp);
+        return launched.empty() ? nullptr : Connection(launched.c_str());
+    }
     char* escaped = dbus_address_escape_value(path.c_str());
     if (!escaped)
         return nullptr;
@@ -206,7 +269,7 @@ void TakeBusSteps(const TBusPlan& plan, const std::function<void(TBusStep)>& fin
         finished(TBusStep::Done);
         return;
     }
-    if (const TConnection session = SessionBus(); session) {
+    if (const TConnection session = SessionBus(finished); session) {
         finished(TBusStep::SessionBus);
         SessionBusSteps(session.get(), finished);
         finished(TBusStep::Launcher);

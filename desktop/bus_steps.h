@@ -33,6 +33,10 @@
 
 // Where the steps stand, in their order; the report names the last one finished.
 enum class TBusStep : char {
+    // Without an address the session bus is looked for on the display, as
+    // autolaunch looks for it; these two bracket that reading.
+    AutolaunchLookup = '.', // the display is about to be read for the session bus
+    AutolaunchLookedUp = '0', // the display answered, with or without a bus
     SessionBus = '1', // connected to the session bus and said hello (or it failed at once)
     SessionCalls, // the bus itself answered the calls made of it
     Launcher, // the launcher's steps and the accessibility bus it names

@@ -6,13 +6,17 @@ line and exit code 1."""
 
 import os
 import shutil
+import signal
+import struct
 import subprocess
 import sys
 import time
+from pathlib import Path
 
 import pytest
 
 import atspi
+from leftovers import live_members
 from desktop import (Program, bare_program, check_program, program_path, start_program,
                      stop_process, wait_for, wait_for_end)
 from peers import (PrivateBus, RefusingSocket, Server, SilentDisplay, SilentSocket, Stack,
@@ -93,10 +97,16 @@ def start_failure(env, timeout=10):
         return process.returncode, process.stderr.read().decode().splitlines(), took
 
 
-def test_a_display_that_never_answers_ends_the_start_with_one_line(desktop):
+@pytest.mark.parametrize("session_bus", ["the desktop's", "none"])
+def test_a_display_that_never_answers_ends_the_start_with_one_line(desktop, session_bus):
+    """Without a session bus, libdbus would look for one on the display; the
+    display's own wait still decides, in one line."""
     silent = SilentDisplay()
     try:
         env = dict(desktop.env, DISPLAY=silent.display)
+        if session_bus == "none":
+            env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+            env["XDG_RUNTIME_DIR"] = str(desktop.dir / "no-runtime-folder")
         code, lines, took = start_failure(env)
         assert silent.accepted, "the program never connected to the display"
         assert code == 1
@@ -218,6 +228,137 @@ def test_without_a_session_bus_a_silent_bus_named_by_the_display_costs_accessibi
         finally:
             silent.stop()
             shutil.rmtree(runtime)
+
+def machine_id():
+    """The machine's id, read where libdbus reads it."""
+    for path in ("/var/lib/dbus/machine-id", "/etc/machine-id"):
+        try:
+            return Path(path).read_text().strip()
+        except FileNotFoundError:
+            pass
+    raise AssertionError("no machine id for dbus-launch")
+
+
+def process_state(pid):
+    """The state letter of a process from /proc/PID/stat, or None once it has gone."""
+    try:
+        data = Path(f"/proc/{pid}/stat").read_text()
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+    return data[data.rindex(")") + 2]
+
+
+class AutolaunchedBus:
+    """The session bus that libdbus launches for a display without one, launched as
+    libdbus launches it. dbus-launch leaves the bus's address on the display, in the
+    _DBUS_SESSION_BUS_ADDRESS property of the window that owns the selection
+    _DBUS_SESSION_BUS_SELECTION_<user>_<machine id>, and keeps a process of its own
+    that ends the bus with the display."""
+
+    def __init__(self, env):
+        launch = subprocess.Popen(
+            ["dbus-launch", "--autolaunch", machine_id(), "--binary-syntax", "--close-stderr"],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, start_new_session=True)
+        output, _ = launch.communicate(timeout=10)
+        assert launch.returncode == 0, "dbus-launch failed"
+        address, rest = output.split(b"\0", 1)
+        self.address = address.decode()
+        # The binary syntax gives the daemon's process as a native pid_t.
+        self.daemon = struct.unpack("=i", rest[:4])[0]
+        # dbus-launch's own process stays in the session it was started in.
+        self.launchers = live_members(launch.pid)
+        assert self.launchers, "dbus-launch left no process to end the bus with the display"
+
+    def stop(self):
+        """Lets the daemon run again and ends it with SIGTERM, so that it removes its
+        socket; then ends dbus-launch's process."""
+        if process_state(self.daemon) not in (None, "Z"):
+            os.kill(self.daemon, signal.SIGCONT)
+            os.kill(self.daemon, signal.SIGTERM)
+            wait_for(lambda: process_state(self.daemon) in (None, "Z"), what="the bus's end")
+        for pid in self.launchers:
+            if process_state(pid) not in (None, "Z"):
+                os.kill(pid, signal.SIGKILL)
+        wait_for(lambda: all(process_state(pid) in (None, "Z") for pid in self.launchers),
+                 what="dbus-launch's end")
+
+
+def test_without_a_session_bus_a_silent_bus_launched_for_the_display_costs_accessibility_only(
+        desktop):
+    """No session bus address and no bus in the runtime folder: libdbus looks for the
+    bus that dbus-launch left on the display before it launches one, and Qt connects
+    to that bus, so the check asks it too.
+
+    The autolaunched bus belongs to the display, so what the program leaves is
+    looked for once the display has gone. On Wayland the program runs on the
+    compositor, and libdbus still finds the bus through DISPLAY."""
+    server = Server(desktop.dir, 24)
+    runtime = desktop.dir / f"empty-runtime-{time.monotonic_ns()}"
+    runtime.mkdir(mode=0o700)
+    bus = process = None
+    try:
+        env = dict(desktop.env, DISPLAY=server.display, XDG_RUNTIME_DIR=str(runtime))
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        bus = AutolaunchedBus(env)
+        os.kill(bus.daemon, signal.SIGSTOP)
+        wait_for(lambda: process_state(bus.daemon) == "T", what="the bus stopped")
+        if desktop.kind == "wayland":
+            env["QT_QPA_PLATFORM"] = "wayland"
+        started = time.monotonic()
+        process = start_program([str(program_path())], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE)
+        wait_for(lambda: process.poll() is not None or (
+            desktop.window_shown(process.pid) if desktop.kind == "wayland"
+            else visible_window(env, process.pid)), what="the window")
+        opened = time.monotonic() - started
+        assert process.poll() is None, process.stderr.read()
+        print(f"window open {opened:.2f} s after the start, past a silent autolaunched bus")
+        stop_process(process)
+        assert process.returncode == 0
+        assert process.stderr.read().decode().splitlines() == [
+            ACCESSIBILITY_OFF.format("session")]
+    finally:
+        stop_process(process)
+        server.stop()
+        try:
+            if process is not None:
+                check_program(process)
+                process.stderr.close()
+        finally:
+            if bus is not None:
+                bus.stop()
+            shutil.rmtree(runtime)
+
+
+def test_on_wayland_a_silent_display_named_for_the_session_bus_costs_accessibility_only(
+        desktop):
+    """Without a session bus, libdbus on Wayland looks for one on the X display that
+    DISPLAY names, and would wait on that display without a limit."""
+    if desktop.kind != "wayland":
+        pytest.skip("on X11 the program's window is on that display, which decides alone")
+    silent = SilentDisplay()
+    runtime = desktop.dir / f"empty-runtime-{time.monotonic_ns()}"
+    runtime.mkdir(mode=0o700)
+    try:
+        env = dict(desktop.env, DISPLAY=silent.display, XDG_RUNTIME_DIR=str(runtime),
+                   QT_QPA_PLATFORM="wayland")
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        started = time.monotonic()
+        with bare_program(env) as process:
+            wait_for(lambda: process.poll() is not None or desktop.window_shown(process.pid),
+                     what="the window")
+            opened = time.monotonic() - started
+            assert process.poll() is None, process.stderr.read()
+            assert silent.accepted, "the program never looked on the display"
+            print(f"window open {opened:.2f} s after the start, past a silent display")
+            stop_process(process)
+            assert process.returncode == 0
+            assert process.stderr.read().decode().splitlines() == [
+                ACCESSIBILITY_OFF.format("session")]
+    finally:
+        silent.stop()
+        shutil.rmtree(runtime)
+
 
 def silent_bus(desktop, stack, env):
     return stack.enter(SilentSocket(desktop.dir / f"silent-{time.monotonic_ns()}"))
