@@ -168,10 +168,10 @@ def ours(path):
         if not (name.startswith("X") and name[1:].isdigit() and int(name[1:]) in OUR_DISPLAYS):
             return False
         # A display number is free again once the suite's server has ended, and another
-        # user's server may take it: a socket whose lock names a live server of
-        # someone else's is theirs. One without a lock was left by a server that is gone.
-        owner = _lock_pid(TMP / f".X{name[1:]}-lock")
-        return owner is None or owner in OUR_PIDS or not Path(f"/proc/{owner}").exists()
+        # user's server may take it: a socket is the suite's when its lock names a
+        # server the suite started. A server that is killed leaves its lock with its
+        # socket, so a leak shows there; a socket without a lock names no server.
+        return _lock_pid(TMP / f".X{name[1:]}-lock") in OUR_PIDS
     if name.startswith(".X") and name.endswith("-lock") and name[2:-5].isdigit():
         owner = _lock_pid(path)
         if owner in OUR_PIDS:
