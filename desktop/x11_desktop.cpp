@@ -79,12 +79,14 @@ private:
             if (destroyed->window == window_.internalWinId())
                 QMetaObject::invokeMethod(&window_, &QWidget::close, Qt::QueuedConnection);
         } else if (type == XCB_PROPERTY_NOTIFY && outer_) {
-            TakeFrame(*static_cast<const xcb_property_notify_event_t*>(message));
+            TakeFrame(*static_cast<const xcb_property_notify_event_t*>(message), *outer_);
         }
         return false;
     }
 
-    void TakeFrame(const xcb_property_notify_event_t& changed)
+    // Takes the frame's extents when the window manager tells them, and gives
+    // the window the client area inside `outer`, its designed frame.
+    void TakeFrame(const xcb_property_notify_event_t& changed, const QRect& outer)
     {
         std::uint32_t sides[4]; // left, right, top, bottom
         if (changed.atom != extents_ || changed.window != window_.internalWinId()
@@ -92,8 +94,8 @@ private:
             return;
         // The client area inside the designed frame; set after Qt has taken
         // the news itself.
-        const QRect client = outer_->adjusted(static_cast<int>(sides[0]),
-            static_cast<int>(sides[2]), -static_cast<int>(sides[1]), -static_cast<int>(sides[3]));
+        const QRect client = outer.adjusted(static_cast<int>(sides[0]), static_cast<int>(sides[2]),
+            -static_cast<int>(sides[1]), -static_cast<int>(sides[3]));
         QMetaObject::invokeMethod(
             &window_, [window = &window_, client] { window->setGeometry(client); },
             Qt::QueuedConnection);
