@@ -100,21 +100,37 @@ def start_failure(env, timeout=10):
 @pytest.mark.parametrize("session_bus", ["the desktop's", "none"])
 def test_a_display_that_never_answers_ends_the_start_with_one_line(desktop, session_bus):
     """Without a session bus, libdbus would look for one on the display; the
-    display's own wait still decides, in one line."""
+    display's own wait still decides, in one line.
+
+    Without one, Qt 6.8 asks libdbus for the session bus while it connects to the
+    display, and libdbus's dbus-launch --autolaunch then waits on the same silent
+    display, as it would for any Qt program. That launch belongs to the display
+    and ends with it, so what the program leaves is looked for once the display
+    has gone."""
     silent = SilentDisplay()
+    process = None
     try:
         env = dict(desktop.env, DISPLAY=silent.display)
         if session_bus == "none":
             env.pop("DBUS_SESSION_BUS_ADDRESS", None)
             env["XDG_RUNTIME_DIR"] = str(desktop.dir / "no-runtime-folder")
-        code, lines, took = start_failure(env)
+        started = time.monotonic()
+        process = start_program([str(program_path())], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE)
+        wait_for_end(process, 10)
+        took = time.monotonic() - started
+        code, lines = process.returncode, process.stderr.read().decode().splitlines()
         assert silent.accepted, "the program never connected to the display"
         assert code == 1
         assert lines == [f"triangle: cannot open its window: the display {silent.display} "
                          f"does not answer"], lines
         print(f"gave up {took:.2f} s after the start")
     finally:
+        stop_process(process)
         silent.stop()
+        if process is not None:
+            check_program(process)
+            process.stderr.close()
 
 
 @pytest.mark.x11_only("the authority file is the X display's; a Wayland compositor has none")
