@@ -2,7 +2,7 @@
 #pragma once
 
 // Sockets bound to addresses of their own, for the tests that set listeners
-// and dead addresses against the desktop wing's probes and session client.
+// and dead addresses against the bus check and the session client.
 
 #include <string>
 

@@ -76,6 +76,20 @@ def check_program(process):
     STARTED.check(process)
 
 
+def check_program_after(process, *stops):
+    """Ends the program, runs each of stops (for one, stopping a display whose
+    session bus libdbus launched: that bus ends with its display), and then fails
+    when anything of the program's own still runs. Closes its stderr pipe."""
+    stop_process(process)
+    try:
+        for stop in stops:
+            stop()
+    finally:
+        if process is not None:
+            check_program(process)
+            process.stderr.close()
+
+
 @contextlib.contextmanager
 def bare_program(env, ignored=()):
     """The program started with env and nothing waited for: its output nowhere,

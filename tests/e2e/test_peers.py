@@ -17,7 +17,7 @@ import pytest
 
 import atspi
 from leftovers import live_members
-from desktop import (Program, bare_program, check_program, program_path, start_program,
+from desktop import (Program, bare_program, check_program_after, program_path, start_program,
                      stop_process, wait_for, wait_for_end)
 from peers import (PrivateBus, RefusingSocket, Server, SilentDisplay, SilentSocket, Stack,
                    StallingBus, visible_window)
@@ -126,11 +126,7 @@ def test_a_display_that_never_answers_ends_the_start_with_one_line(desktop, sess
                          f"does not answer"], lines
         print(f"gave up {took:.2f} s after the start")
     finally:
-        stop_process(process)
-        silent.stop()
-        if process is not None:
-            check_program(process)
-            process.stderr.close()
+        check_program_after(process, silent.stop)
 
 
 @pytest.mark.x11_only("the authority file is the X display's; a Wayland compositor has none")
@@ -235,12 +231,8 @@ def test_without_a_session_bus_a_silent_bus_named_by_the_display_costs_accessibi
         assert process.stderr.read().decode().splitlines() == [
             ACCESSIBILITY_OFF.format("accessibility")]
     finally:
-        stop_process(process)
-        server.stop()
         try:
-            if process is not None:
-                check_program(process)
-                process.stderr.close()
+            check_program_after(process, server.stop)
         finally:
             silent.stop()
             shutil.rmtree(runtime)
@@ -334,12 +326,8 @@ def test_without_a_session_bus_a_silent_bus_launched_for_the_display_costs_acces
         assert process.stderr.read().decode().splitlines() == [
             ACCESSIBILITY_OFF.format("session")]
     finally:
-        stop_process(process)
-        server.stop()
         try:
-            if process is not None:
-                check_program(process)
-                process.stderr.close()
+            check_program_after(process, server.stop)
         finally:
             if bus is not None:
                 bus.stop()

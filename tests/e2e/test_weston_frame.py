@@ -157,15 +157,15 @@ def test_qts_frame_has_the_designed_outer_size_and_shows_the_whole_caption(westo
         left, top, width, height = face_bounds(shot)
         assert (width, height) == OUTER
 
-        # The caption's ink in the title bar, from its room's left end on.
-        room = range(left + TITLE_LEFT, left + width - BUTTONS - 5 + 1)
+        # The caption's ink in the title bar, from the left end of the space left for it on.
+        space = range(left + TITLE_LEFT, left + width - BUTTONS - 5 + 1)
         background = luminance(shot[left + TITLE_LEFT - 2, top + 1])
-        ink = column_ink(shot, room, range(top + 1, top + TITLE_BAR - 1), background)
+        ink = column_ink(shot, space, range(top + 1, top + TITLE_BAR - 1), background)
         found = words(ink)
         caption = designed_caption().split()
-        # Every word is there, none cut at either end of the room...
+        # Every word is there, none cut at either end of that space...
         assert len(found) == len(caption), (found, caption)
-        assert found[0][0] >= 2 and found[-1][1] <= len(room) - 3, (found, len(room))
+        assert found[0][0] >= 2 and found[-1][1] <= len(space) - 3, (found, len(space))
         # ...and the first is the caption's first word as drawn in the frame's font.
         first, last = found[0]
         seen, expected = ink[first:last + 1], rendering(caption[0])
